@@ -1,0 +1,429 @@
+// The crop command end to end: a real CAD host on the private bus showing a
+// generated drawing, the real OCR engine, corners picked by real clicks (or
+// answered through the host's test interface), a real grid model.
+#include "CadHostProcess.h"
+#include "CropWindowDouble.h"
+#include "../../bench/corpus/CorpusDxf.h"
+#include "app/AppPaths.h"
+#include "cad/CadConnection.h"
+#include "cad/CadObject.h"
+#include "capture/CropCommand.h"
+#include "platform/WindowSystem.h"
+#include "results/ResultReader.h"
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "crop_command_e2e_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* instance = new QApplication(argc, argv);
+    return *instance;
+}
+
+struct Lettering {
+    QString text;
+    QPointF insertion;  // left end of the baseline
+    double height;
+    int aci;
+};
+
+// Drawing units are laid out for a view of one unit per pixel.
+const QList<Lettering> kLettering = {
+    {QStringLiteral("平面図 S=1/100"), {60, 420}, 26, 7},
+    {QStringLiteral("鉄筋コンクリート造"), {60, 360}, 22, 2},
+    {QStringLiteral("GL+1,200"), {60, 305}, 22, 3},
+    {QStringLiteral("ALC PANEL 100"), {330, 305}, 22, 4},
+};
+const QRectF kTextRegion(30, 270, 560, 190);   // x, y of the lower-left corner, w, h
+const QRectF kEmptyRegion(700, 60, 200, 120);
+
+int editDistance(const QString& a, const QString& b)
+{
+    std::vector<int> row(b.size() + 1);
+    for (int j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (int i = 1; i <= a.size(); ++i) {
+        int diag = row[0];
+        row[0] = i;
+        for (int j = 1; j <= b.size(); ++j) {
+            const int up = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diag = up;
+        }
+    }
+    return row[b.size()];
+}
+
+QString squeezed(const QString& s)
+{
+    QString out = s.normalized(QString::NormalizationForm_KC);
+    out.remove(QLatin1Char(' '));
+    return out;
+}
+
+class CropCommandE2E : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app();
+        ASSERT_TRUE(m_dir.isValid());
+        // The executable's folder: the OCR engine files and the programs beside a scratch MIRTEX.
+        for (const QString& f : QDir(QStringLiteral(MIRTEX_BIN_DIR)).entryList(QDir::Files))
+            QFile::link(QStringLiteral(MIRTEX_BIN_DIR "/") + f, m_dir.filePath(f));
+        AppPaths::setExecutableForTesting(m_dir.path());
+        CorpusDxf dxf;
+        dxf.addLayer(QStringLiteral("TEXT"), 7);
+        for (const Lettering& l : kLettering)
+            dxf.addText(QStringLiteral("TEXT"), l.text, l.insertion, l.height, 0, l.aci);
+        m_drawing = m_dir.filePath(QStringLiteral("lettering.dxf"));
+        ASSERT_TRUE(dxf.save(m_drawing));
+    }
+
+    // Starts a host under progId showing the drawing at one unit per pixel.
+    void startHost(const QString& progId)
+    {
+        m_progId = progId;
+        ASSERT_TRUE(m_host.start(QStringLiteral(MIRTEX_BIN_DIR "/cadhost"), progId, m_drawing)) << m_host.error().toStdString();
+        ASSERT_TRUE(connectCad(progId, m_app, false));
+        m_doc = m_app.getObject(QStringLiteral("ActiveDocument"));
+        const QList<double> screen = toPoint(variable(QStringLiteral("screensize")));
+        ASSERT_EQ(screen.size(), 2);
+        m_w = int(screen[0]);
+        m_h = int(screen[1]);
+        ASSERT_GE(m_w, 700);
+        ASSERT_GE(m_h, 480);
+        // The drawing's lower-left corner sits 10 px inside the area's lower-left corner.
+        m_app.invoke(QStringLiteral("ZoomCenter"), {point(m_w / 2.0 - 10, m_h / 2.0 - 10, 0), double(m_h)});
+        m_doc.invoke(QStringLiteral("SetVariable"), {QStringLiteral("osmode"), 4133});
+        app().processEvents();
+    }
+
+    QVariant variable(const QString& name)
+    {
+        const QVariantList r = m_doc.invoke(QStringLiteral("GetVariable"), {name});
+        return r.isEmpty() ? QVariant() : r.first();
+    }
+
+    // Pixel of a drawing point in the drawing area, by the view variables.
+    QPoint pixelOf(QPointF p)
+    {
+        const double vs = variable(QStringLiteral("viewsize")).toDouble();
+        const QList<double> c = toPoint(variable(QStringLiteral("viewctr")));
+        const double s = vs / m_h;
+        return {int(std::floor(m_w / 2.0 + (p.x() - c[0]) / s)), int(std::floor(m_h / 2.0 - (p.y() - c[1]) / s))};
+    }
+
+    QPointF drawingPointOf(QPoint px)
+    {
+        const double vs = variable(QStringLiteral("viewsize")).toDouble();
+        const QList<double> c = toPoint(variable(QStringLiteral("viewctr")));
+        return pixelCentreToDrawing(px.x(), px.y(), vs, {c[0], c[1]}, m_w, m_h);
+    }
+
+    int pickPrompts() { return m_host.commandLog().count(QStringLiteral("点目を指示")); }
+
+    // Runs the command while another thread acts on the host: `act` is called
+    // with the number of the prompt (1 or 2) each time a new one appears, and
+    // returns false when it has nothing more to do. A watchdog cancels a pick
+    // that nobody answers so a failing test cannot hang.
+    void runWithActions(TCropCommand& command, const std::function<bool(int)>& act)
+    {
+        std::atomic<bool> done{false};
+        const int before = pickPrompts();
+        std::thread actor([&] {
+            int seen = 0;
+            for (int waited = 0; !done && waited < 600; ++waited) {
+                const int prompts = pickPrompts() - before;
+                if (prompts > seen) {
+                    seen = prompts;
+                    QThread::msleep(150);
+                    if (!act(seen))
+                        break;
+                }
+                QThread::msleep(50);
+            }
+            for (int waited = 0; !done && waited < 200; ++waited)
+                QThread::msleep(50);
+            if (!done)
+                QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        });
+        command.run();
+        done = true;
+        actor.join();
+    }
+
+    // A real click on the drawing area at pixel px.
+    void click(QPoint px)
+    {
+        const QPoint at = windowScreenPos(m_host.drawingWindow()) + px;
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
+                                                      QString::number(at.y()), QStringLiteral("click"),
+                                                      QStringLiteral("1")});
+    }
+
+    QByteArray fileBytes(const QString& name)
+    {
+        QFile f(AppPaths::inExeFolder(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // Every drawn lettering inside the region has a row close to it in text and
+    // position; returns how many matched.
+    int matchedLettering(const CropWindowDouble& window)
+    {
+        int matched = 0;
+        for (const Lettering& l : kLettering) {
+            const QPointF middleLeft(l.insertion.x(), l.insertion.y() + l.height / 2);
+            for (int r = 1; r < window.table.RowCount(); ++r) {
+                const double x = parseLenientNumber(window.table.cell(4, r), 1e9);
+                const double y = parseLenientNumber(window.table.cell(5, r), 1e9);
+                const QString text = squeezed(window.table.cell(1, r));
+                const QString want = squeezed(l.text);
+                if (std::hypot(x - middleLeft.x(), y - middleLeft.y()) <= 0.5 * l.height
+                    && editDistance(text, want) <= want.size() / 5) {
+                    ++matched;
+                    break;
+                }
+            }
+        }
+        return matched;
+    }
+
+    void expectResultFileMatches(const QStringList& lines)
+    {
+        const QByteArray bytes = fileBytes(QStringLiteral("result.txt"));
+        ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+        QByteArray expected("\xEF\xBB\xBF");
+        for (const QString& l : lines)
+            expected += l.toUtf8() + "\r\n";
+        EXPECT_EQ(bytes, expected);
+    }
+
+    QTemporaryDir m_dir;
+    QString m_drawing, m_progId;
+    CadHostProcess m_host;
+    CadObject m_app, m_doc;
+    int m_w = 0, m_h = 0;
+};
+
+QString uniqueProgId(const char* what)
+{
+    return QStringLiteral("MirtexE2E.%1%2").arg(QLatin1String(what)).arg(QCoreApplication::applicationPid());
+}
+
+TEST_F(CropCommandE2E, RealClicksCutRecogniseAndFillTheTable)
+{
+    startHost(uniqueProgId("Screen"));
+    CropWindowDouble window(m_progId);
+    const QPoint a = pixelOf({kTextRegion.left(), kTextRegion.bottom()});
+    const QPoint b = pixelOf({kTextRegion.right(), kTextRegion.top()});
+    TCropCommand command(window);
+    runWithActions(command, [&](int prompt) {
+        click(prompt == 1 ? a : b);
+        return prompt < 2;
+    });
+
+    // The cut covers exactly the clicked pixels; the geometry starts at the first click.
+    EXPECT_EQ(window.geometry.WidthPx, b.x() - a.x());
+    EXPECT_EQ(window.geometry.HeightPx, b.y() - a.y());
+    const QPointF p1 = drawingPointOf(a), p2 = drawingPointOf(b);
+    EXPECT_NEAR(window.geometry.OriginX, p1.x(), 1e-6);
+    EXPECT_NEAR(window.geometry.OriginY, p1.y(), 1e-6);
+    EXPECT_NEAR(window.geometry.Scale, variable(QStringLiteral("viewsize")).toDouble() / m_h, 1e-12);
+    EXPECT_EQ(window.cropSizeText, QString::asprintf(" (%.1f,%.1f)/(%d,%d)=%.6f", std::abs(p2.x() - p1.x()),
+                                                     std::abs(p1.y() - p2.y()), b.x() - a.x(), b.y() - a.y(),
+                                                     window.geometry.Scale));
+    const QImage source(AppPaths::inExeFolder(QStringLiteral("source.png")));
+    ASSERT_FALSE(source.isNull());
+    EXPECT_EQ(source.size(), QSize(b.x() - a.x(), b.y() - a.y()));
+    EXPECT_EQ(window.previewImage.size(), source.size());
+
+    ASSERT_FALSE(window.resultLines.isEmpty());
+    expectResultFileMatches(window.resultLines);
+    EXPECT_EQ(window.table.RowCount(), window.resultLines.size() + 1);
+    EXPECT_EQ(matchedLettering(window), kLettering.size());
+    EXPECT_EQ(window.table.Row(), 1);
+    EXPECT_EQ(window.table.Col(), 1);
+
+    // Memo: the engine's progress, the count, then the average height.
+    ASSERT_GE(window.memoLines.size(), 2);
+    EXPECT_TRUE(window.memoLines.contains(QString::number(window.resultLines.size())
+                                          + QStringLiteral(" データを読み込みました.（角度補正無し）")));
+    EXPECT_EQ(window.memoLines.last(),
+              QStringLiteral("文字高さの平均値 = ") + QString::asprintf("%.3f", averageTextHeight(window.table)));
+    EXPECT_GT(averageTextHeight(window.table), 10.0);
+
+    // Window handling and buttons, in order; snaps back as they were.
+    EXPECT_EQ(window.events, (QStringList{"buttons off", "minimize", "front", "restore", "buttons on", "show row"}));
+    EXPECT_TRUE(window.minimizedWhenShown);
+    EXPECT_FALSE(window.widget.isMinimized());
+    EXPECT_EQ(variable(QStringLiteral("osmode")).toInt(), 4133);
+}
+
+TEST_F(CropCommandE2E, ReversedCornersWithInsertAtOnceSnapAnglesAndHandOver)
+{
+    startHost(uniqueProgId("Reversed"));
+    CropWindowDouble window(m_progId);
+    window.insertAtOnce = true;
+    int insertRuns = 0, createRuns = 0;
+    TCropCommand command(window, {[&] { ++insertRuns; }, [&] { ++createRuns; }});
+    // Lower-right corner first.
+    m_host.answerPicks({{kTextRegion.right(), kTextRegion.top()}, {kTextRegion.left(), kTextRegion.bottom()}});
+    command.run();
+
+    EXPECT_DOUBLE_EQ(window.geometry.OriginX, kTextRegion.left());
+    EXPECT_DOUBLE_EQ(window.geometry.OriginY, kTextRegion.bottom());
+    EXPECT_GT(window.geometry.WidthPx, 0);
+    EXPECT_GT(window.geometry.HeightPx, 0);
+    EXPECT_EQ(window.cropSizeText.left(16), QString::asprintf(" (%.1f,%.1f)/", kTextRegion.width(), kTextRegion.height()).left(16));
+    EXPECT_EQ(matchedLettering(window), kLettering.size());
+    for (int r = 1; r < window.table.RowCount(); ++r) {
+        const double angle = parseLenientNumber(window.table.cell(3, r), -1);
+        EXPECT_EQ(std::fmod(angle, 5.0), 0.0) << window.table.cell(3, r).toStdString();
+    }
+    EXPECT_TRUE(window.memoLines.contains(QString::number(window.resultLines.size())
+                                          + QStringLiteral(" データを読み込みました.（角度ステップ 5° 補正済）")));
+    EXPECT_FALSE(window.events.contains(QStringLiteral("show row")));
+    EXPECT_EQ(insertRuns, 1);
+    EXPECT_EQ(createRuns, 0);
+}
+
+TEST_F(CropCommandE2E, CreateAtOnceHandsOverToTheDirectRoad)
+{
+    startHost(uniqueProgId("Create"));
+    CropWindowDouble window(m_progId);
+    window.createAtOnce = true;
+    int insertRuns = 0, createRuns = 0;
+    TCropCommand command(window, {[&] { ++insertRuns; }, [&] { ++createRuns; }});
+    m_host.answerPicks({{kTextRegion.left(), kTextRegion.bottom()}, {kTextRegion.right(), kTextRegion.top()}});
+    command.run();
+    EXPECT_EQ(insertRuns, 0);
+    EXPECT_EQ(createRuns, 1);
+    // Without the roads wired the command just ends after the report.
+    CropWindowDouble bare(m_progId);
+    bare.createAtOnce = true;
+    m_host.answerPicks({{kTextRegion.left(), kTextRegion.bottom()}, {kTextRegion.right(), kTextRegion.top()}});
+    TCropCommand(bare).run();
+    EXPECT_TRUE(bare.writeButtonsEnabled);
+    EXPECT_EQ(bare.memoLines.last().left(10), QStringLiteral("文字高さの平均値 = ").left(10));
+}
+
+TEST_F(CropCommandE2E, EscapeAtTheFirstCornerLeavesEverythingAsItWas)
+{
+    startHost(uniqueProgId("Escape"));
+    CropWindowDouble window(m_progId);
+    window.table.setRowCount(3);
+    window.table.setCell(1, 2, QStringLiteral("kept"));
+    window.resultLines = QStringList{QStringLiteral("0: old: (0,0),(1,0),(1,1),(0,1)")};
+    window.geometry.Scale = 7;
+    QFile stale(AppPaths::inExeFolder(QStringLiteral("source.png")));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("old");
+    stale.close();
+    TCropCommand command(window);
+    runWithActions(command, [&](int) {
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        return false;
+    });
+
+    EXPECT_TRUE(window.memoLines.isEmpty()) << window.memoLines.join('|').toStdString();
+    EXPECT_FALSE(window.writeButtonsEnabled);
+    EXPECT_TRUE(window.resultLines.isEmpty());
+    EXPECT_FALSE(QFile::exists(AppPaths::inExeFolder(QStringLiteral("source.png"))));
+    EXPECT_EQ(window.table.RowCount(), 3);
+    EXPECT_EQ(window.table.cell(1, 2), QStringLiteral("kept"));
+    EXPECT_EQ(window.geometry.Scale, 7);
+    EXPECT_EQ(window.cropSizeText, QStringLiteral("untouched"));
+    EXPECT_EQ(window.events, (QStringList{"buttons off", "minimize", "front", "restore"}));
+    EXPECT_FALSE(window.widget.isMinimized());
+    EXPECT_EQ(variable(QStringLiteral("osmode")).toInt(), 4133);
+    // Only one prompt was shown: the second corner was never asked for.
+    EXPECT_EQ(m_host.commandLog().count(QStringLiteral("2 点目を指示")), 0);
+}
+
+TEST_F(CropCommandE2E, RegionWithoutTextReportsNoLinesAndKeepsResultFile)
+{
+    startHost(uniqueProgId("Empty"));
+    CropWindowDouble window(m_progId);
+    QFile result(AppPaths::inExeFolder(QStringLiteral("result.txt")));
+    ASSERT_TRUE(result.open(QIODevice::WriteOnly));
+    result.write("earlier result\r\n");
+    result.close();
+    m_host.answerPicks({{kEmptyRegion.left(), kEmptyRegion.bottom()}, {kEmptyRegion.right(), kEmptyRegion.top()}});
+    TCropCommand(window).run();
+
+    ASSERT_FALSE(window.memoLines.isEmpty());
+    EXPECT_EQ(window.memoLines.last(), QStringLiteral("OCR 行数が 0 です."));
+    EXPECT_EQ(fileBytes(QStringLiteral("result.txt")), QByteArray("earlier result\r\n"));
+    EXPECT_FALSE(window.writeButtonsEnabled);
+    EXPECT_TRUE(QFile::exists(AppPaths::inExeFolder(QStringLiteral("source.png"))));
+    EXPECT_EQ(window.table.RowCount(), 2);
+    EXPECT_EQ(window.rowEditorClears, 1);
+}
+
+TEST_F(CropCommandE2E, ExportRoadCutsTheCadsBitmap)
+{
+    startHost(QStringLiteral("AutoCAD.Application.24"));
+    m_doc.invoke(QStringLiteral("SetVariable"), {QStringLiteral("FILEDIA"), 0});
+    CropWindowDouble window(m_progId);
+    window.binarize = true;
+    m_host.answerPicks({{kTextRegion.left(), kTextRegion.bottom()}, {kTextRegion.right(), kTextRegion.top()}});
+    TCropCommand(window).run();
+
+    const QImage exported(AppPaths::exePathWith(QStringLiteral(".bmp")));
+    ASSERT_FALSE(exported.isNull()) << window.memoLines.join('|').toStdString();
+    EXPECT_EQ(exported.size(), QSize(m_w, m_h));
+    const QImage source(AppPaths::inExeFolder(QStringLiteral("source.png")));
+    ASSERT_FALSE(source.isNull());
+    EXPECT_EQ(source.size(), QSize(window.geometry.WidthPx, window.geometry.HeightPx));
+    // Binarised: only black and white remain.
+    for (int y = 0; y < source.height(); y += 3)
+        for (int x = 0; x < source.width(); x += 3) {
+            const QRgb c = source.pixel(x, y) & 0xFFFFFF;
+            ASSERT_TRUE(c == 0 || c == 0xFFFFFF) << x << "," << y;
+        }
+    EXPECT_EQ(matchedLettering(window), kLettering.size());
+    EXPECT_EQ(variable(QStringLiteral("FILEDIA")).toInt(), 1);
+    EXPECT_TRUE(m_host.commandLog().contains(QStringLiteral("BMPOUT")));
+}
+
+TEST_F(CropCommandE2E, NoCadRunningStopsSilently)
+{
+    CropWindowDouble window(uniqueProgId("Nobody"));
+    window.resultLines = QStringList{QStringLiteral("0: old: (0,0),(1,0),(1,1),(0,1)")};
+    window.memoLines = QStringList{QStringLiteral("from before")};
+    TCropCommand(window).run();
+    EXPECT_TRUE(window.memoLines.isEmpty());
+    EXPECT_TRUE(window.resultLines.isEmpty());
+    EXPECT_FALSE(window.writeButtonsEnabled);
+    EXPECT_EQ(window.events, QStringList{"buttons off"});
+}
+
+TEST_F(CropCommandE2E, MissingOcrFilesStopBeforeAnythingElse)
+{
+    QTemporaryDir empty;
+    AppPaths::setExecutableForTesting(empty.path());
+    CropWindowDouble window(uniqueProgId("NoFiles"));
+    window.resultLines = QStringList{QStringLiteral("kept")};
+    TCropCommand(window).run();
+    EXPECT_FALSE(window.memoLines.isEmpty());
+    EXPECT_TRUE(window.events.isEmpty());
+    EXPECT_EQ(window.resultLines, QStringList{"kept"});
+    EXPECT_TRUE(window.writeButtonsEnabled);
+}
+
+} // namespace

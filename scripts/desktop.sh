@@ -25,7 +25,7 @@ mirtex_start_desktop() {
     # A window mapped before the window manager has taken over may never be shown.
     i=0
     until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-      i=$((i + 1)); [ $i -gt 100 ] && { echo "openbox did not start" >&2; exit 1; }
+      i=$((i + 1)); [ $i -gt 300 ] && { echo "openbox did not start" >&2; exit 1; }
       sleep 0.1
     done
     echo "X display $DISPLAY (Xvfb, openbox)"

@@ -13,16 +13,9 @@ PKGS="cmake g++ make pkg-config git ca-certificates
  libpng-dev zlib1g-dev
  python3 python3-ezdxf librecad-data
  clang libclang-rt-14-dev"
-missing=""
-for p in $PKGS; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  echo "installing:$missing"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update
-  apt-get install -y --no-install-recommends $missing
-fi
+sh "$(dirname "$0")/install-packages.sh" $PKGS
+# The recogniser's training script runs a few steps in the suite.
+sh "$(dirname "$0")/../ocrengine/training/install-training-deps.sh"
 # The window asks for "Tahoma" and "ＭＳ ゴシック": let fontconfig give Japanese fonts.
 conf="$(dirname "$0")/fontconfig/65-mirtex-fonts.conf"
 if ! cmp -s "$conf" /etc/fonts/conf.d/65-mirtex-fonts.conf 2>/dev/null; then

@@ -133,6 +133,49 @@ def batches(renderer, seed, index, batch_size, pool=8):
         yield from chunks
 
 
+def start_from_export(model, path, sample):
+    """Starts from an exported model's weights. The export folded each batch
+    normalisation into its convolution, so every normalisation is set, layer by
+    layer on a sample batch, to give back that convolution's own output: scale
+    and shift the batch's spread and mean of it, plus the folded bias."""
+    import onnx
+    from onnx import numpy_helper
+    graph = onnx.load(path).graph
+    weights = {i.name: numpy_helper.to_array(i).astype(np.float32) for i in graph.initializer}
+    exported = [n for n in graph.node if n.op_type == 'Conv']
+    convs = [m for m in model.modules() if isinstance(m, torch.nn.Conv2d)]
+    if len(exported) != len(convs):
+        raise ValueError(f'{path}: {len(exported)} convolutions, the model has {len(convs)}')
+    norms = {}
+    modules = list(model.modules())
+    for i, m in enumerate(modules):
+        if isinstance(m, torch.nn.Conv2d) and i + 1 < len(modules) and isinstance(modules[i + 1], torch.nn.BatchNorm2d):
+            norms[m] = modules[i + 1]
+    model.train()
+    with torch.no_grad():
+        for node, conv in zip(exported, convs):
+            w = torch.from_numpy(weights[node.input[1]])
+            if w.shape != conv.weight.shape:
+                raise ValueError(f'{path}: weights {tuple(w.shape)} where the model has {tuple(conv.weight.shape)}')
+            conv.weight.copy_(w)
+            bias = torch.from_numpy(weights[node.input[2]]) if len(node.input) > 2 else torch.zeros(w.shape[0])
+            norm = norms.get(conv)
+            if norm is None:
+                conv.bias.copy_(bias)
+                continue
+            seen = []
+            hook = conv.register_forward_hook(lambda _m, _i, out: seen.append(out))
+            model.logits(sample)
+            hook.remove()
+            out = seen[0]
+            mean = out.mean((0, 2, 3))
+            std = (out.var((0, 2, 3), unbiased=False) + norm.eps).sqrt()
+            norm.weight.copy_(std)
+            norm.bias.copy_(mean + bias)
+            norm.running_mean.copy_(mean)
+            norm.running_var.copy_(std * std - norm.eps)
+
+
 def save(path, state):
     tmp = path + '.tmp'
     torch.save(state, tmp)
@@ -155,6 +198,7 @@ def main():
     ap.add_argument('--threads', type=int, default=1)
     ap.add_argument('--seed', type=int, default=1)
     ap.add_argument('--resume', action='store_true')
+    ap.add_argument('--start-from', help='an exported recognizer.onnx to start from instead of random weights')
     args = ap.parse_args()
 
     torch.set_num_threads(args.threads)
@@ -185,6 +229,9 @@ def main():
     eval_sets = {name: list(renderer_lines(args.renderer, name, seed, count))
                  for name, seed, count in (('train', 999, n), ('held-out-face', 1001, n // 2),
                                            ('held-out-stroke', 1002, n // 2))}
+    if args.start_from and step == 0:
+        start_from_export(model, args.start_from, to_tensor([p for _, _, _, p in eval_sets['train'][:64]]))
+        note({'started_from': args.start_from, 'cer': evaluate(model, eval_sets['train'], charset)})
 
     def state():
         return {'model': model.state_dict(), 'optimiser': optimiser.state_dict(), 'step': step, 'seconds': spent,

@@ -58,4 +58,39 @@ TEST(TrainingScript, TrainsAFewStepsAndExportsAModelTheEngineLoads)
     EXPECT_FALSE(LineRecognizer().load(std::vector<char>(bytes.begin(), bytes.end()), " \nA\nB\n"));
 }
 
+TEST(TrainingScript, StartsFromAnExportedModelWithItsWeights)
+{
+    if (run({"-c", "import torch, onnx, numpy"}) != 0)
+        GTEST_SKIP() << "python3-torch / python3-onnx not installed";
+    QTemporaryDir first, second;
+    ASSERT_TRUE(first.isValid() && second.isValid());
+    const QStringList common = {"--renderer", MIRTEX_BIN_DIR "/ocr-render-lines", "--batch", "4", "--eval-lines", "4"};
+    QByteArray log;
+    ASSERT_EQ(run(QStringList{kTraining + "train.py", "--out", first.path(), "--steps", "2"} + common, &log), 0)
+        << log.toStdString();
+    const QString a = first.filePath("a.onnx"), b = second.filePath("b.onnx");
+    ASSERT_EQ(run({kTraining + "export.py", first.filePath("checkpoint.pt"), a}, &log), 0) << log.toStdString();
+    // A schedule over before its first step: the network comes out as it went in.
+    ASSERT_EQ(run(QStringList{kTraining + "train.py", "--out", second.path(), "--minutes", "0.00001", "--start-from", a} +
+                      common,
+                  &log),
+              0)
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("\"started_from\"")) << log.toStdString();
+    ASSERT_EQ(run({kTraining + "export.py", second.filePath("checkpoint.pt"), b}, &log), 0) << log.toStdString();
+    const QString compare = QStringLiteral(
+        "import sys, onnx, numpy\n"
+        "from onnx import numpy_helper as h\n"
+        "def convs(p):\n"
+        "    g = onnx.load(p).graph\n"
+        "    w = {i.name: h.to_array(i).astype(numpy.float32) for i in g.initializer}\n"
+        "    return [[w[n] for n in node.input[1:]] for node in g.node if node.op_type == 'Conv']\n"
+        "x, y = convs(sys.argv[1]), convs(sys.argv[2])\n"
+        "assert len(x) == len(y) == 12, (len(x), len(y))\n"
+        "worst = max(float(numpy.abs(p - q).max() / (numpy.abs(p).max() + 1e-6)) for u, v in zip(x, y) for p, q in zip(u, v))\n"
+        "print('worst', worst)\n"
+        "sys.exit(0 if worst < 0.01 else 1)\n");
+    EXPECT_EQ(run({"-c", compare, a, b}, &log), 0) << log.toStdString();
+}
+
 }  // namespace

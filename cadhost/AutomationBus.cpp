@@ -408,7 +408,7 @@ QDBusMessage AutomationBus::text(const QDBusMessage& m, quint64 handle, const QS
         if (!ok) return error(m, "BadArgument", member);
     } else if (member == "GetBoundingBox") {
         if (!args.isEmpty()) return error(m, "BadArgument", "no arguments");
-        const QRectF r = textBounds(current);
+        const QRectF r = textBounds(current, textFontOf(m_state.drawing, current));
         return invokeReply(m, {point3(QPointF(r.left(), r.top())), point3(QPointF(r.right(), r.bottom()))});
     } else if (member == "Rotate") {
         const auto base = args.size() == 2 ? toPoint(args[0]) : std::nullopt;

@@ -12,7 +12,8 @@ struct Layer {
     bool operator==(const Layer&) const = default;
 };
 
-// An entry of the STYLE table. The host draws every text in one font; styles
+// An entry of the STYLE table. A text whose style names a TrueType file is drawn
+// in the host's outline face, any other (SHX fonts) in 1-pixel strokes; styles
 // are kept so that a drawing written back names the fonts it was given.
 struct TextStyle {
     QString name;
@@ -46,6 +47,7 @@ struct Entity {
     double widthFactor = 1;
     int hJust = 0;  // DXF group 72
     int vJust = 0;  // DXF group 73
+    QString style = QStringLiteral("Standard");  // DXF group 7
     QPointF insertion;
     QPointF alignmentPoint;
     bool operator==(const Entity&) const = default;

@@ -33,7 +33,7 @@ QList<QPointF> segmentExtremes(const Vertex& a, const Vertex& b)
                           : arcExtremes(arc->centre, arc->radius, end, arc->start);
 }
 
-QList<QPointF> entityExtremes(const Entity& e)
+QList<QPointF> entityExtremes(const Entity& e, const Drawing* drawing)
 {
     QList<QPointF> out;
     switch (e.type) {
@@ -56,7 +56,7 @@ QList<QPointF> entityExtremes(const Entity& e)
         out << arcExtremes({e.points[0].x, e.points[0].y}, e.radius, e.startAngle, e.endAngle);
         break;
     case EntityType::Text: {
-        const QRectF box = textBounds(e);
+        const QRectF box = textBounds(e, drawing ? textFontOf(*drawing, e) : TextFont::Outline);
         out << box.topLeft() << box.bottomRight();
         break;
     }
@@ -66,9 +66,9 @@ QList<QPointF> entityExtremes(const Entity& e)
 
 }  // namespace
 
-QRectF entityExtents(const Entity& e)
+QRectF entityExtents(const Entity& e, const Drawing* drawing)
 {
-    const QList<QPointF> points = entityExtremes(e);
+    const QList<QPointF> points = entityExtremes(e, drawing);
     if (points.isEmpty()) return {};
     QPointF low = points[0], high = points[0];
     for (const QPointF& p : points) {
@@ -90,7 +90,7 @@ std::optional<QRectF> drawingExtents(const Drawing& drawing)
     std::optional<QPointF> low, high;
     for (const Entity& e : drawing.entities()) {
         if (!e.visible) continue;
-        for (const QPointF& p : entityExtremes(e)) {
+        for (const QPointF& p : entityExtremes(e, &drawing)) {
             low = low ? QPointF(std::min(low->x(), p.x()), std::min(low->y(), p.y())) : p;
             high = high ? QPointF(std::max(high->x(), p.x()), std::max(high->y(), p.y())) : p;
         }

@@ -43,7 +43,7 @@ QPainterPath bulgedPolyline(const ViewTransform& v, const Entity& e)
     return path;
 }
 
-void drawEntity(QPainter& p, const ViewTransform& v, const Entity& e)
+void drawEntity(QPainter& p, const ViewTransform& v, const Drawing& d, const Entity& e)
 {
     auto px = [&](double x, double y) { return pixelCentre(v.toPixel({x, y})); };
     const double s = v.unitsPerPixel();
@@ -83,7 +83,9 @@ void drawEntity(QPainter& p, const ViewTransform& v, const Entity& e)
         t.translate(v.screen.width() / 2.0, v.screen.height() / 2.0);
         t.scale(1 / s, -1 / s);
         t.translate(-v.center.x(), -v.center.y());
-        p.fillPath(t.map(textOutline(e)), p.pen().color());
+        const TextFont font = textFontOf(d, e);
+        if (font == TextFont::Strokes) p.drawPath(t.map(textOutline(e, font)));  // the pen is one pixel wide
+        else p.fillPath(t.map(textOutline(e, font)), p.pen().color());
         break;
     }
     }
@@ -115,7 +117,7 @@ void DrawingView::paintDrawing(QPainter& p) const
         if (!e.visible) continue;
         p.setPen(QPen(aciToRgb(m_state.drawing.effectiveColor(e)).toQColor(), 0));
         p.setBrush(Qt::NoBrush);
-        drawEntity(p, m_state.view, e);
+        drawEntity(p, m_state.view, m_state.drawing, e);
     }
 }
 

@@ -82,6 +82,7 @@ void writeEntity(GroupWriter& w, const Entity& e)
         w.real(40, e.height);
         w.put(1, e.text);
         w.real(50, e.rotation * 180.0 / M_PI);
+        w.put(7, e.style);
         w.real(41, e.widthFactor);
         w.put(72, e.hJust);
         w.real(11, e.alignmentPoint.x()); w.real(21, e.alignmentPoint.y()); w.real(31, 0);

@@ -276,6 +276,7 @@ private:
             e.rotation = radiansFromDegrees(r.angle);
             e.hJust = r.hJust >= 0 && r.hJust <= 5 ? r.hJust : 0;
             e.vJust = r.vJust >= 0 && r.vJust <= 3 ? r.vJust : 0;
+            if (const QString style = decode(r.style, kMaxNameLength).trimmed(); !style.isEmpty()) e.style = style;
             e.insertion = {r.x, r.y};
             // Without its own, the alignment point is the insertion point.
             e.alignmentPoint = r.hasAlignment ? QPointF(r.x2, r.y2) : e.insertion;

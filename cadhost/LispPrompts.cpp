@@ -48,7 +48,7 @@ void connectLispHooks(HostState& state, HostWindow& window, AutomationBus& bus)
         if (!answer) log << "*キャンセル*";
         return answer;
     };
-    lisp.hooks.extent = [](const Entity& e) -> std::optional<QRectF> { return entityExtents(e); };
+    lisp.hooks.extent = [&state](const Entity& e) -> std::optional<QRectF> { return entityExtents(e, &state.drawing); };
     lisp.hooks.clipboardText = [] { return QGuiApplication::clipboard()->text(); };
     lisp.hooks.setClipboardText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
 }

@@ -1,5 +1,7 @@
 #include "cadhost/TextGeometry.h"
 
+#include "ocrengine/strokefont/LffFont.h"
+
 #include <QCache>
 #include <QFont>
 #include <QFontMetricsF>
@@ -11,6 +13,7 @@
 namespace {
 
 constexpr double kReferencePixelSize = 100;
+constexpr const char* kStrokeFontFolder = "/usr/share/librecad/fonts/";
 
 QFont textFont()
 {
@@ -19,26 +22,74 @@ QFont textFont()
     return f;
 }
 
-// A text laid out at the reference size: its glyph outlines (baseline at
-// y = 0) and its advance. Laying out costs tens of microseconds a character,
-// so the runs of the texts drawn last are kept and a repaint only maps them.
+// kst32b (kanji, kana, symbols) as the big font, standard for ASCII: loaded
+// once; nothing when either is missing.
+struct StrokeFonts {
+    LffFont big, latin;
+    bool loaded = false;
+};
+
+const StrokeFonts& strokeFonts()
+{
+    static const StrokeFonts fonts = [] {
+        StrokeFonts f;
+        const std::string folder = kStrokeFontFolder;
+        f.loaded = f.big.load(folder + "kst32b.lff") && f.latin.load(folder + "standard.lff");
+        return f;
+    }();
+    return fonts;
+}
+
+// The size of a face in its own units (glyph y runs down, the baseline at 0).
+struct FaceMetrics {
+    double capHeight = 1, descent = 0;
+};
+
+FaceMetrics metricsOf(TextFont font)
+{
+    if (font == TextFont::Strokes) return {LffFont::kCapHeight, LffFont::kCapHeight / 3};  // "g" reaches 3 below
+    const QFontMetricsF fm(textFont());
+    return {fm.capHeight(), fm.descent()};
+}
+
+// A text laid out at the reference size: its glyph outlines or strokes
+// (baseline at y = 0) and its advance. Laying out costs tens of microseconds
+// a character, so the runs of the texts drawn last are kept and a repaint
+// only maps them.
 struct GlyphRun {
     QPainterPath outline;
     double advance = 0;
 };
 
-const GlyphRun& glyphRun(const QString& text)
+GlyphRun layOut(const QString& text, TextFont font)
+{
+    GlyphRun run;
+    if (font == TextFont::Outline) {
+        const QFont face = textFont();
+        run.outline.addText(0, 0, face, text);
+        run.advance = QFontMetricsF(face).horizontalAdvance(text);
+        return run;
+    }
+    const StrokeFonts& fonts = strokeFonts();
+    const std::u32string codes = text.toStdU32String();
+    for (const StrokePolyline& line : layoutStrokeText(fonts.big, &fonts.latin, codes, 1.0, &run.advance)) {
+        if (line.empty()) continue;
+        run.outline.moveTo(line[0].x, -line[0].y);
+        for (size_t i = 1; i < line.size(); ++i) run.outline.lineTo(line[i].x, -line[i].y);
+    }
+    return run;
+}
+
+const GlyphRun& glyphRun(const QString& text, TextFont font)
 {
     static QCache<QString, GlyphRun> cache(2'000'000);  // cost: outline elements
     static GlyphRun uncached;
-    if (const GlyphRun* run = cache.object(text)) return *run;
-    const QFont font = textFont();
-    auto* run = new GlyphRun;
-    run->outline.addText(0, 0, font, text);
-    run->advance = QFontMetricsF(font).horizontalAdvance(text);
+    const QString key = (font == TextFont::Strokes ? QChar('S') : QChar('O')) + text;
+    if (const GlyphRun* run = cache.object(key)) return *run;
+    auto* run = new GlyphRun(layOut(text, font));
     const qsizetype cost = std::max<qsizetype>(1, run->outline.elementCount());
     if (cost <= cache.maxCost()) {
-        cache.insert(text, run, cost);
+        cache.insert(key, run, cost);
         return *run;
     }
     uncached = std::move(*run);
@@ -55,13 +106,14 @@ struct Placement {
     double dx = 0, dy = 0;          // origin relative to the anchor, along the text
 };
 
-Placement place(const Entity& e, const QFontMetricsF& fm)
+Placement place(const Entity& e, TextFont font)
 {
-    const double advance = glyphRun(e.text).advance;
+    const double advance = glyphRun(e.text, font).advance;
+    const FaceMetrics fm = metricsOf(font);
     Placement p;
     p.anchor = e.insertion;
     p.rotation = e.rotation;
-    p.yScale = e.height / fm.capHeight();
+    p.yScale = e.height / fm.capHeight;
     p.xScale = p.yScale * e.widthFactor;
     const double height = e.height;
     // Aligned (3) and Fit (5) run from the insertion point to the alignment
@@ -80,7 +132,7 @@ Placement place(const Entity& e, const QFontMetricsF& fm)
     const double width = advance * p.xScale;
     if (e.hJust == 1 || e.hJust == 4) p.dx = -width / 2;
     if (e.hJust == 2) p.dx = -width;
-    if (e.vJust == 1) p.dy = fm.descent() * p.yScale;  // bottom: the lowest descender
+    if (e.vJust == 1) p.dy = fm.descent * p.yScale;  // bottom: the lowest descender
     if (e.vJust == 2 || e.hJust == 4) p.dy = -height / 2;
     if (e.vJust == 3) p.dy = -height;
     return p;
@@ -98,17 +150,25 @@ QTransform textToDrawing(const Placement& p)
 
 }  // namespace
 
-QPainterPath textOutline(const Entity& e)
+TextFont textFontOf(const Drawing& drawing, const Entity& text)
 {
-    const QPainterPath glyphs = glyphRun(e.text).outline;  // copied: the cache may drop it
-    return textToDrawing(place(e, QFontMetricsF(textFont()))).map(glyphs);
+    const int index = drawing.styleIndex(text.style);
+    if (index < 0 || !strokeFonts().loaded) return TextFont::Outline;
+    const QString file = drawing.styles()[index].fontFile.toLower();
+    const bool trueType = file.endsWith(".ttf") || file.endsWith(".ttc") || file.endsWith(".otf");
+    return trueType ? TextFont::Outline : TextFont::Strokes;
 }
 
-QRectF textBounds(const Entity& e)
+QPainterPath textOutline(const Entity& e, TextFont font)
 {
-    const QPainterPath outline = textOutline(e);
+    const QPainterPath glyphs = glyphRun(e.text, font).outline;  // copied: the cache may drop it
+    return textToDrawing(place(e, font)).map(glyphs);
+}
+
+QRectF textBounds(const Entity& e, TextFont font)
+{
+    const QPainterPath outline = textOutline(e, font);
     if (!outline.isEmpty()) return outline.boundingRect();
     // Nothing is drawn (empty or blank text): the box shrinks to the text's origin.
-    const QFont font = textFont();
-    return QRectF(textToDrawing(place(e, QFontMetricsF(font))).map(QPointF(0, 0)), QSizeF(0, 0));
+    return QRectF(textToDrawing(place(e, font)).map(QPointF(0, 0)), QSizeF(0, 0));
 }

@@ -9,7 +9,17 @@
 #include <QPainterPath>
 #include <QRectF>
 
-QPainterPath textOutline(const Entity& text);
-// Axis-aligned bounds of the outline as drawn; an empty box at the text's
+// Outline: filled glyph outlines of the host's TrueType face. Strokes: open
+// polylines of the LibreCAD stroke fonts (kst32b, with standard for ASCII), to
+// be drawn one pixel wide, as a CAD draws SHX text.
+enum class TextFont { Outline, Strokes };
+
+// What the text's style asks for: strokes unless its font file is TrueType
+// (.ttf, .ttc, .otf); a style the drawing lacks gives the outline face. Strokes
+// fall back to the outline face where the stroke fonts are not installed.
+TextFont textFontOf(const Drawing& drawing, const Entity& text);
+
+QPainterPath textOutline(const Entity& text, TextFont font = TextFont::Outline);
+// Axis-aligned bounds of the text as drawn; an empty box at the text's
 // origin when nothing is drawn.
-QRectF textBounds(const Entity& text);
+QRectF textBounds(const Entity& text, TextFont font = TextFont::Outline);

@@ -20,14 +20,21 @@ mirtex_start_desktop() {
       i=$((i + 1)); [ $i -gt 100 ] && { echo "Xvfb did not start" >&2; exit 1; }
       sleep 0.1
     done
+    # A window mapped before the window manager has taken over may never be
+    # shown. An openbox that gave up at once (seen on a server just started) is
+    # started again.
     openbox >/dev/null 2>&1 &
-    MIRTEX_PIDS="$MIRTEX_PIDS $!"
-    # A window mapped before the window manager has taken over may never be shown.
+    wm=$!
     i=0
     until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
       i=$((i + 1)); [ $i -gt 300 ] && { echo "openbox did not start" >&2; exit 1; }
+      if ! kill -0 "$wm" 2>/dev/null; then
+        openbox >/dev/null 2>&1 &
+        wm=$!
+      fi
       sleep 0.1
     done
+    MIRTEX_PIDS="$MIRTEX_PIDS $wm"
     echo "X display $DISPLAY (Xvfb, openbox)"
   fi
   # A private session bus, so that tests and the demo never meet another CAD.

@@ -88,7 +88,7 @@ Value entityList(const Entity& e)
         out.add(pair(1, makeString(e.text)));
         out.add(pair(50, makeReal(e.rotation)));
         out.add(pair(41, makeReal(e.widthFactor)));
-        out.add(pair(7, makeString("Standard")));
+        out.add(pair(7, makeString(e.style)));
         out.add(pair(72, makeInt(e.hJust)));
         out.add(cons(makeInt(11), point3(e.alignmentPoint.x(), e.alignmentPoint.y())));
         out.add(pair(73, makeInt(e.vJust)));
@@ -118,6 +118,7 @@ void applyGroups(Entity& e, Value list)
         const Value value = cdrOf(group);
         switch (code) {
         case 8: e.layer = stringArg(value); break;
+        case 7: if (e.type == EntityType::Text) e.style = stringArg(value).left(255); break;
         case 62: e.color = intArg(value); break;
         case 60: e.visible = intArg(value) == 0; break;
         case 1: e.text = stringArg(value).left(1024); break;

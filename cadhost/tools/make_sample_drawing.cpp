@@ -1,16 +1,17 @@
 // make-sample-drawing OUT.dxf: writes the demo drawing samples/plan.dxf, a
 // small floor plan in millimetres (S=1/100) with Japanese and ASCII lettering
-// as TEXT, and some lettering drawn with polylines only, the way text looks
-// after a PDF import.
+// as TEXT (in an SHX style, drawn in strokes, and in a TrueType style), and
+// some lettering drawn with polylines only, the way text looks after a PDF import.
 #include "cadhost/DxfFile.h"
+#include "ocrengine/strokefont/LffFont.h"
 
 #include <QCoreApplication>
-#include <QHash>
 #include <QRectF>
 #include <QStringList>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -39,9 +40,13 @@ Entity rectangle(const QString& layer, QRectF r)
     return polyline(layer, {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()}, true);
 }
 
-Entity text(const QString& s, QPointF insertion, double height, int color)
+// A TEXT in the style "Standard" (SHX fonts, drawn in strokes) or kTrueType.
+const QString kTrueType = QStringLiteral("ゴシック");
+
+Entity text(const QString& s, QPointF insertion, double height, int color, const QString& style = "Standard")
 {
     Entity e;
+    e.style = style;
     e.type = EntityType::Text;
     e.layer = "文字";
     e.color = color;
@@ -52,32 +57,25 @@ Entity text(const QString& s, QPointF insertion, double height, int color)
     return e;
 }
 
-// Strokes of a few capitals and digits on a 4 x 6 grid, baseline at y = 0.
-const QHash<QChar, QList<QList<QPointF>>>& strokeFont()
-{
-    static const QHash<QChar, QList<QList<QPointF>>> font{
-        {'P', {{{0, 0}, {0, 6}, {3, 6}, {4, 5}, {4, 4}, {3, 3}, {0, 3}}}},
-        {'S', {{{4, 5}, {3, 6}, {1, 6}, {0, 5}, {0, 4}, {1, 3}, {3, 3}, {4, 2}, {4, 1}, {3, 0}, {1, 0}, {0, 1}}}},
-        {'-', {{{0.5, 3}, {3.5, 3}}}},
-        {'2', {{{0, 5}, {1, 6}, {3, 6}, {4, 5}, {4, 4}, {0, 0}, {4, 0}}}},
-        {'1', {{{1, 5}, {2, 6}, {2, 0}}, {{1, 0}, {3, 0}}}},
-        {'F', {{{4, 6}, {0, 6}, {0, 0}}, {{0, 3}, {3, 3}}}},
-    };
-    return font;
-}
-
-// Lettering as open polylines: capital height `height`, left end of the baseline at `at`.
+// Lettering as open polylines from the LibreCAD stroke fonts, the way a PDF
+// import brings a CAD's SHX text: capital height `height`, left end of the
+// baseline at `at`.
 void addStrokeText(Drawing& d, const QString& s, QPointF at, double height, int color)
 {
-    const double unit = height / 6;
-    double x = at.x();
-    for (QChar c : s) {
-        for (const QList<QPointF>& stroke : strokeFont().value(c)) {
-            QList<QPointF> points;
-            for (const QPointF& p : stroke) points << QPointF(x + p.x() * unit, at.y() + p.y() * unit);
-            d.addEntity(polyline("PDF文字", points, false, color));
+    static const auto fonts = [] {
+        std::pair<LffFont, LffFont> f;  // big font, Latin font
+        const std::string folder = "/usr/share/librecad/fonts/";
+        if (!f.first.load(folder + "kst32b.lff") || !f.second.load(folder + "standard.lff")) {
+            std::fprintf(stderr, "make-sample-drawing: the LibreCAD fonts (librecad-data) are missing\n");
+            std::exit(1);
         }
-        x += 5.5 * unit;
+        return f;
+    }();
+    const double unit = height / LffFont::kCapHeight;
+    for (const StrokePolyline& stroke : layoutStrokeText(fonts.first, &fonts.second, s.toStdU32String())) {
+        QList<QPointF> points;
+        for (const StrokePoint& p : stroke) points << QPointF(at.x() + p.x * unit, at.y() + p.y * unit);
+        d.addEntity(polyline("PDF文字", points, false, color));
     }
 }
 
@@ -90,6 +88,9 @@ Drawing samplePlan()
     d.setLayerColor(d.addLayer("寸法"), 3);
     d.setLayerColor(d.addLayer("文字"), 7);
     d.setLayerColor(d.addLayer("PDF文字"), 6);
+    // As in a Japanese CAD's template: SHX fonts with a big font, and a TrueType style.
+    d.addStyle({"Standard", "txt.shx", "bigfont.shx"});
+    d.addStyle({kTrueType, "msgothic.ttc", ""});
 
     // Outer walls 150 thick around 12 m x 8 m, a partition with a 900 door.
     d.addEntity(rectangle("壁", {0, 0, 12000, 8000}));
@@ -127,25 +128,26 @@ Drawing samplePlan()
     d.addEntity(line("寸法", {12000, -900}, {12000, -500}));
     d.addEntity(polyline("寸法", {{12300, 1000}, {12500, 1200}, {12700, 1000}, {12300, 1000}}, false));
 
-    d.addEntity(text("平面図 S=1/100", {0, -2000}, 600, 7));
-    d.addEntity(text("居間", {2300, 2400}, 450, 7));
+    d.addEntity(text("平面図 S=1/100", {0, -2000}, 600, 7, kTrueType));
+    d.addEntity(text("居間", {2300, 2400}, 450, 7, kTrueType));
     Entity kitchen = text("台所", {}, 450, 2);
     justFromAlignment(9, kitchen.hJust, kitchen.vJust);  // middle left on the alignment point
     kitchen.alignmentPoint = {8600, 5600};
     d.addEntity(kitchen);
     d.addEntity(text("W900×H2100", {8000, 3300}, 300, 3));
-    Entity structure = text("鉄筋コンクリート造", {6000, -2000}, 400, 4);
+    Entity structure = text("鉄筋コンクリート造", {6000, -2000}, 400, 4, kTrueType);
     structure.widthFactor = 0.8;
     d.addEntity(structure);
     d.addEntity(text("GL+1,200", {12300, 1400}, 300, 3));
     d.addEntity(text("φ100 @200", {2200, 5900}, 300, 2));
     d.addEntity(text("12,000", {5400, -600}, 300, 3));
-    Entity wall = text("外壁：ALC板 t=100", {-350, 1500}, 350, 4);
+    Entity wall = text("外壁：ALC板 t=100", {-350, 1500}, 350, 4, kTrueType);
     wall.rotation = M_PI / 2;
     d.addEntity(wall);
 
     addStrokeText(d, "PS-2", {9800, 6800}, 450, 6);
     addStrokeText(d, "1F", {1500, 6800}, 450, 256);
+    addStrokeText(d, "便所", {4800, 6800}, 450, 6);
     return d;
 }
 

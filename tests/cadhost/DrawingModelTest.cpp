@@ -60,6 +60,7 @@ Drawing sampleDrawing()
     text.vJust = 2;
     text.insertion = {100, 200};
     text.alignmentPoint = {100, 325};
+    text.style = "注記";
     d.addEntity(text);
     return d;
 }
@@ -87,6 +88,7 @@ void expectSameEntity(const Entity& a, const Entity& b)
     EXPECT_EQ(a.vJust, b.vJust);
     EXPECT_EQ(a.insertion, b.insertion);
     EXPECT_EQ(a.alignmentPoint, b.alignmentPoint);
+    EXPECT_EQ(a.style, b.style);
 }
 
 }  // namespace

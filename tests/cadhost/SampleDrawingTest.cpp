@@ -1,11 +1,13 @@
 // samples/plan.dxf is what make-sample-drawing writes, and holds what the demo
 // and the end-to-end runs rely on.
 #include "cadhost/DxfFile.h"
+#include "cadhost/TextGeometry.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -39,11 +41,12 @@ TEST(SampleDrawing, HoldsTheLetteringAndShapesThePlanNeeds)
     QSet<QString> texts;
     QSet<int> colours;
     bool upright = false, middleLeft = false, narrow = false;
-    int strokes = 0, circles = 0, arcs = 0, walls = 0;
+    int strokes = 0, circles = 0, arcs = 0, walls = 0, shxTexts = 0, trueTypeTexts = 0;
     for (const Entity& e : r.drawing.entities()) {
         switch (e.type) {
         case EntityType::Text:
             texts << e.text;
+            (textFontOf(r.drawing, e) == TextFont::Strokes ? shxTexts : trueTypeTexts) += 1;
             colours << r.drawing.effectiveColor(e);
             upright |= std::abs(e.rotation - M_PI / 2) < 1e-9;
             middleLeft |= alignmentFromJust(e.hJust, e.vJust) == 9 && e.alignmentPoint != e.insertion;
@@ -65,6 +68,9 @@ TEST(SampleDrawing, HoldsTheLetteringAndShapesThePlanNeeds)
     EXPECT_TRUE(middleLeft);
     EXPECT_TRUE(narrow);
     EXPECT_GE(strokes, 8);  // lettering as polylines only
+    // Both kinds of TEXT a Japanese drawing holds: SHX fonts drawn in strokes, TrueType outlines.
+    EXPECT_GE(shxTexts, 4);
+    EXPECT_GE(trueTypeTexts, 3);
     EXPECT_GE(walls, 2);
     EXPECT_GE(circles, 1);
     EXPECT_GE(arcs, 1);

@@ -42,7 +42,9 @@ constexpr double kEdge = 0.3;
 
 TEST_F(TextGeometry, JustificationPlacesTheTextOnItsPoint)
 {
-    const double width = textBounds(capitals(0)).width();
+  for (const TextFont font : {TextFont::Outline, TextFont::Strokes}) {
+    SCOPED_TRACE(font == TextFont::Strokes ? "strokes" : "outline");
+    const double width = textBounds(capitals(0), font).width();
     ASSERT_GT(width, 15);  // three capitals of height 10
     struct Case {
         int alignment;
@@ -63,12 +65,38 @@ TEST_F(TextGeometry, JustificationPlacesTheTextOnItsPoint)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.alignment);
-        const QRectF box = textBounds(capitals(c.alignment));
+        const QRectF box = textBounds(capitals(c.alignment), font);
         EXPECT_NEAR(box.width(), width, 1e-6);
         EXPECT_NEAR(box.height(), 10, kEdge * 2);
         EXPECT_NEAR(box.left() + c.anchorX * box.width(), c.point.x(), kBearing);
         EXPECT_NEAR(box.top() + c.anchorY * box.height(), c.point.y(), kEdge);  // top(): lowest y
     }
+  }
+}
+
+TEST_F(TextGeometry, TheStyleChoosesStrokesForShxFontsAndOutlinesForTrueType)
+{
+    Drawing d;
+    d.addStyle({"Standard", "txt.shx", "bigfont.shx"});
+    d.addStyle({"Gothic", "MSGOTHIC.TTC", ""});
+    d.addStyle({"Plain", "", ""});
+    d.addStyle({"Open", "NotoSans.otf", ""});
+    const struct {
+        const char* style;
+        TextFont font;
+    } cases[] = {{"Standard", TextFont::Strokes}, {"STANDARD", TextFont::Strokes}, {"Gothic", TextFont::Outline},
+                 {"Plain", TextFont::Strokes},    {"Open", TextFont::Outline},       {"Missing", TextFont::Outline}};
+    for (const auto& c : cases) {
+        Entity e = capitals(0);
+        e.style = c.style;
+        EXPECT_EQ(textFontOf(d, e), c.font) << c.style;
+    }
+    // A kanji in strokes: many short lines, about as high as its outline.
+    Entity kanji = capitals(0);
+    kanji.text = "鉄";
+    const QPainterPath strokes = textOutline(kanji, TextFont::Strokes);
+    EXPECT_GT(strokes.elementCount(), 10);
+    EXPECT_NEAR(textBounds(kanji, TextFont::Strokes).height(), textBounds(kanji).height(), 3);
 }
 
 TEST_F(TextGeometry, BottomAlignmentLeavesRoomForDescenders)

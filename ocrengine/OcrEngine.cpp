@@ -72,10 +72,12 @@ const RecognizerLibrary* recognizerLibrary()
 }
 
 // Models are loaded once per model path; later pipelines share the recogniser.
+// The cache is never destroyed: pipelines handed out may be run until the
+// process ends, and at exit their models stay reachable (not reported as leaks).
 void* recognizerFor(const std::string& modelPath, const std::string& key)
 {
     static std::mutex mutex;
-    static std::map<std::pair<std::string, std::string>, void*> cache;
+    static auto& cache = *new std::map<std::pair<std::string, std::string>, void*>;
     const RecognizerLibrary* lib = recognizerLibrary();
     if (!lib)
         return nullptr;

@@ -126,7 +126,8 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
     if (k < 0) return def;
     KeyLine kl;
     keyLine(m_lines[size_t(k)].text, &kl);
-    return kl.value;
+    // A lone CR inside a line is read as the blank it is stored as (storedValue).
+    return kl.value.replace(u'\r', u' ');
 }
 
 QByteArray IniFile::encode(const QString& text) const {

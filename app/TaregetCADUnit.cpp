@@ -46,7 +46,8 @@ ListFileText decodeListFile(const QByteArray& bytes) {
     const auto bom = std::find_if(std::begin(kBoms), std::end(kBoms), [&](const Bom& b) { return bytes.startsWith(b.mark); });
     if (bom != std::end(kBoms)) {
         out.encoding = bom->encoding;
-        QStringDecoder decode(bom->codec, QStringConverter::Flag::Stateless);
+        // A second byte order mark after the first is a character of the first row.
+        QStringDecoder decode(bom->codec, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
         text = decode(bytes.mid(bom->mark.size()));
     } else {
         text = fromCp932(bytes);

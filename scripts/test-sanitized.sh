@@ -18,8 +18,6 @@ rm -rf "$reports"; mkdir -p "$reports"
 export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:abort_on_error=0:detect_odr_violation=0"
 export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
-# The OCR engine's accuracy tests read fewer images here: the engine is slower instrumented.
-export MIRTEX_TEST_IMAGE_SHARE=4
 
 status=0
 ctest --test-dir build-asan --output-on-failure -j2 || status=$?

@@ -1,12 +1,17 @@
 #!/bin/sh
-# Installs what is missing, builds, and runs the whole test suite headless.
-# Exits non-zero when anything fails.
+# Installs what is missing, builds, and runs the whole test suite headless;
+# then builds it again with AddressSanitizer and UndefinedBehaviorSanitizer
+# and runs it there with every fuzz target for a short while
+# (scripts/test-sanitized.sh). Exits non-zero when anything fails.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh
 sh scripts/build.sh
-. scripts/desktop.sh
-MIRTEX_FORCE_XVFB=1 mirtex_start_desktop
 status=0
-ctest --test-dir build --output-on-failure -j2 || status=$?
+(
+  . scripts/desktop.sh
+  MIRTEX_FORCE_XVFB=1 mirtex_start_desktop
+  ctest --test-dir build --output-on-failure -j2
+) || status=$?
+sh scripts/test-sanitized.sh || status=$?
 exit $status

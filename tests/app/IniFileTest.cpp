@@ -90,6 +90,18 @@ TEST_F(IniFileTest, LineBreaksInAValueDoNotCreateKeys) {
     EXPECT_EQ(again.readString("S", "k", "none"), "one [Evil] x=1");
 }
 
+TEST_F(IniFileTest, ALoneCrInsideALineReadsAsTheBlankItIsWrittenAs) {
+    writeAll(path(), "[Text]\nAttn=a\rb\n");
+    const QString first = IniFile(path()).readString("Text", "Attn", "");
+    EXPECT_EQ(first, "a b");
+    {
+        IniFile ini(path());
+        ini.writeString("Text", "Attn", first);
+        ASSERT_TRUE(ini.save());
+    }
+    EXPECT_EQ(IniFile(path()).readString("Text", "Attn", ""), first);
+}
+
 TEST_F(IniFileTest, ShiftJisFileIsReadAndWrittenBackInShiftJis) {
     const QString name = QString::fromUtf8("部分一致");
     QByteArray bytes = "[TargetCAD]\r\nName=" + toCp932(name) + "\r\n[Text]\r\nAttn=" +

@@ -65,6 +65,11 @@ TEST(TargetCadFile, EncodingsByByteOrderMark) {
         EXPECT_EQ(back.encoding, c.enc);
         EXPECT_EQ(back.lines, lines);
     }
+    // A byte order mark repeated after the first is a character of the first
+    // row, kept through every save.
+    const ListFileText doubled = decodeListFile("\xEF\xBB\xBF\xEF\xBB\xBF" "a\tb\r\n");
+    ASSERT_EQ(doubled.lines, QStringList{QStringLiteral("\uFEFFa\tb")});
+    EXPECT_EQ(decodeListFile(encodeListFile(doubled.lines, doubled.encoding)).lines, doubled.lines);
     EXPECT_EQ(encodeListFile(lines, ListFileEncoding::Cp932), toCp932(lines.join("\r\n") + "\r\n"));
     EXPECT_EQ(encodeListFile({}, ListFileEncoding::Cp932), QByteArray());
 }

@@ -3,6 +3,7 @@
 // malformed file is refused whole.
 #include "cadhost/DxfFile.h"
 #include "tests/cadhost/DxfTestFiles.h"
+#include "tests/support/TimeLimits.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -33,7 +34,7 @@ TEST(DxfReaderLimits, HostileFilesOpenCutOrAreRefusedAtOnce)
         QElapsedTimer clock;
         clock.start();
         const DxfReadResult r = readDxfBytes(f.bytes);
-        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_LT(clock.elapsed(), timeLimitMs(1000));
         EXPECT_EQ(r.ok, f.readable) << r.message.toStdString();
         if (!f.readable) expectRefused(r, kUnreadable);
     }
@@ -118,7 +119,7 @@ TEST(DxfReaderLimits, SizesBeyondTheLimitsRefuseTheFileWithoutWaiting)
         readDxfBytes(entitiesFile(groups({{0, "POLYLINE"}}) + QByteArray("0\nVERTEX\n").repeated(kMaxEntities + 1)));
     ASSERT_TRUE(contour.ok) << contour.message.toStdString();
     EXPECT_EQ(contour.drawing.entities().value(0).points.size(), kMaxEntities + 1);
-    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_LT(clock.elapsed(), timeLimitMs(10000));
 
     QTemporaryDir dir;
     QFile big(dir.filePath("big.dxf"));
@@ -138,7 +139,7 @@ TEST(DxfReaderLimits, ManyLayersAreLookedUpWithoutSlowingDown)
     QElapsedTimer clock;
     clock.start();
     const DxfReadResult r = readDxfBytes(entitiesFile(entities));
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_LT(clock.elapsed(), timeLimitMs(5000));
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.drawing.layers().size(), 50001);
     EXPECT_EQ(r.drawing.layerIndex("LAYER-49999"), 50000);

@@ -4,6 +4,7 @@
 // written. MIRTEX must carry on, come back to idle and lose nothing.
 #include "MainWindowE2E.h"
 #include "HostView.h"
+#include "tests/support/IgnoredLeaks.h"
 #include "tests/support/QtTestSupport.h"
 #include "app/AppPaths.h"
 
@@ -262,6 +263,9 @@ TEST_F(CadFaultsE2E, ReadOnlyFolderForTheExport_MessageAndNothingHalfWritten)
     {
         ReadOnlyFolder readOnly(m_dir.path());
         if (!readOnly.holds()) GTEST_SKIP() << "the folder stays writable here";
+        // The message box runs its loop inside the button's release: Qt then
+        // abandons that event's point record and the box's accessibility entry.
+        const IgnoredLeaks boxInsideTheRelease;
         click(form->Button5);
     }
     ASSERT_EQ(boxes.size(), 1);

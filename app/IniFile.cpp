@@ -86,7 +86,7 @@ bool IniFile::keyLine(const QString& text, KeyLine* out) {
     if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"')
         value = value.mid(1, value.size() - 2);
     out->key = key;
-    out->value = value;
+    out->value = value.replace(u'\r', u' ');  // a lone CR reads as the blank storedValue writes
     return true;
 }
 
@@ -126,8 +126,7 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
     if (k < 0) return def;
     KeyLine kl;
     keyLine(m_lines[size_t(k)].text, &kl);
-    // A lone CR inside a line is read as the blank it is stored as (storedValue).
-    return kl.value.replace(u'\r', u' ');
+    return kl.value;
 }
 
 QByteArray IniFile::encode(const QString& text) const {

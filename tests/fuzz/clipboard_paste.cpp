@@ -1,7 +1,8 @@
 // Any clipboard text pasted into a selection of the result table (the first
-// bytes choose the selection): only selected cells and those of the pasted
-// block's first copy change, never more cells than were recorded for undo, and
-// undoing every record gives the table back.
+// bytes choose the selection): only cells the paste reaches change (its lines
+// tiled down to the selection's bottom, the first copy in full, every field of
+// a line to the right of the left column), never more cells than were recorded
+// for undo, and undoing every record gives the table back.
 #include "results/GridClipboard.h"
 
 #include <QStringList>
@@ -41,16 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 4), qsizetype(size - 4));
     const int written = pasteIntoSelection(grid, undo, text);
     if (written < 0 || written > undo.Count()) std::abort();
-    // The first copy goes in whole from the top-left cell, even past the selection.
     QStringList lines = text.split(QStringLiteral("\r\n"));
     lines.removeLast();
     qsizetype widest = 0;
     for (const QString& line : lines) widest = std::max(widest, line.count(u'\t') + 1);
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kCols; ++c) {
-            const bool inside = c >= sel.Left && c <= sel.Right && r >= sel.Top && r <= sel.Bottom;
-            const bool firstCopy = c >= sel.Left && c < sel.Left + widest && r >= sel.Top && r < sel.Top + lines.size();
-            if (!inside && !firstCopy && grid.cell(c, r) != original.cell(c, r)) std::abort();
+            const bool reached = c >= sel.Left && c < sel.Left + widest && r >= sel.Top &&
+                                 r < std::max<qsizetype>(sel.Bottom + 1, sel.Top + lines.size());
+            if (!reached && grid.cell(c, r) != original.cell(c, r)) std::abort();
         }
     while (undo.Count() > 0) undo.Undo(&grid);
     if (!sameCells(grid, original)) std::abort();

@@ -4,6 +4,7 @@
 // as the file keeps its encoding.
 #include "app/IniFile.h"
 #include "app/Settings.h"
+#include "output/CodePage.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,7 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // UTF-8 is rewritten, the untouched lines are read as UTF-8 from then on.
     if (IniFile(path).encoding() != original.encoding()) return 0;
     const SettingsValues second = readSettings(IniFile(path), kContext);
-    if (!same(first, second)) std::abort();
+    // Bytes that code page 932 cannot decode survive only in lines kept as they
+    // were: a value the settings change (trimmed, say) is written with "?".
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const bool undecodable = original.encoding() == IniFile::Encoding::Cp932 && toCp932(fromCp932(bytes)) != bytes;
+    if (!undecodable && !same(first, second)) std::abort();
     {
         IniFile ini(path);
         writeSettings(ini, second);

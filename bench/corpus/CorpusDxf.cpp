@@ -10,6 +10,11 @@ void CorpusDxf::group(int code, double value) { group(code, QString::number(valu
 
 void CorpusDxf::addLayer(const QString& name, int aci) { m_layers.append({name, aci}); }
 
+void CorpusDxf::addStyle(const QString& name, const QString& font, const QString& bigFont)
+{
+    m_styles.append({name, font, bigFont});
+}
+
 void CorpusDxf::addLine(const QString& layer, QPointF a, QPointF b, int aci)
 {
     group(0, "LINE");
@@ -45,7 +50,7 @@ void CorpusDxf::addClosedPolyline(const QString& layer, const QPolygonF& points,
 }
 
 void CorpusDxf::addText(const QString& layer, const QString& text, QPointF insertion, double height,
-                        double angleDeg, int aci)
+                        double angleDeg, int aci, const QString& style)
 {
     group(0, "TEXT");
     group(8, layer);
@@ -56,6 +61,8 @@ void CorpusDxf::addText(const QString& layer, const QString& text, QPointF inser
     group(40, height);
     group(1, escapeText(text));
     group(50, angleDeg);
+    if (!style.isEmpty())
+        group(7, style);
 }
 
 QString CorpusDxf::escapeText(const QString& text)
@@ -84,6 +91,14 @@ bool CorpusDxf::save(const QString& path) const
         g(0, "LAYER"); g(2, name); g(70, "0"); g(62, QString::number(aci)); g(6, "CONTINUOUS");
     }
     g(0, "ENDTAB");
+    if (!m_styles.isEmpty()) {
+        g(0, "TABLE"); g(2, "STYLE"); g(70, QString::number(m_styles.size()));
+        for (const Style& s : m_styles) {
+            g(0, "STYLE"); g(2, s.name); g(70, "0"); g(40, "0.0"); g(41, "1.0"); g(50, "0.0"); g(71, "0");
+            g(42, "2.5"); g(3, s.font); g(4, s.bigFont);
+        }
+        g(0, "ENDTAB");
+    }
     g(0, "ENDSEC");
     g(0, "SECTION"); g(2, "ENTITIES");
     QString tail;

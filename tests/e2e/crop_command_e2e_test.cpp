@@ -260,6 +260,37 @@ TEST_F(CropCommandE2E, RealClicksCutRecogniseAndFillTheTable)
     EXPECT_EQ(variable(QStringLiteral("osmode")).toInt(), 4133);
 }
 
+// The same lettering in a style with SHX fonts, which the CAD draws in 1-pixel
+// strokes (kst32b and standard from the LibreCAD fonts), as Japanese drawings
+// most often show it.
+TEST_F(CropCommandE2E, LetteringInShxFontsIsReadToo)
+{
+    CorpusDxf dxf;
+    dxf.addLayer(QStringLiteral("TEXT"), 7);
+    dxf.addStyle(QStringLiteral("Standard"), QStringLiteral("txt.shx"), QStringLiteral("bigfont.shx"));
+    for (const Lettering& l : kLettering)
+        dxf.addText(QStringLiteral("TEXT"), l.text, l.insertion, l.height, 0, l.aci, QStringLiteral("Standard"));
+    ASSERT_TRUE(dxf.save(m_drawing));
+    startHost(uniqueProgId("Shx"));
+    CropWindowDouble window(m_progId);
+    TCropCommand command(window);
+    m_host.answerPicks({{kTextRegion.left(), kTextRegion.bottom()}, {kTextRegion.right(), kTextRegion.top()}});
+    command.run();
+    EXPECT_EQ(matchedLettering(window), kLettering.size()) << window.resultLines.join('|').toStdString();
+    // Strokes, not filled outlines: ink seldom fills a 2 x 2 square.
+    const QImage cut(AppPaths::inExeFolder(QStringLiteral("source.png")));
+    ASSERT_FALSE(cut.isNull());
+    auto ink = [&](int x, int y) { return (cut.pixel(x, y) & 0xFFFFFF) != 0; };
+    int inked = 0, squares = 0;
+    for (int y = 0; y + 1 < cut.height(); ++y)
+        for (int x = 0; x + 1 < cut.width(); ++x) {
+            inked += ink(x, y);
+            squares += ink(x, y) && ink(x + 1, y) && ink(x, y + 1) && ink(x + 1, y + 1);
+        }
+    ASSERT_GT(inked, 500);
+    EXPECT_LT(squares, inked / 5) << squares << " of " << inked;
+}
+
 TEST_F(CropCommandE2E, ReversedCornersWithInsertAtOnceSnapAnglesAndHandOver)
 {
     startHost(uniqueProgId("Reversed"));

@@ -338,7 +338,8 @@ Candidate readColumn(const LineRecognizer& rec, const InkImage& ink, const TextL
 
 }  // namespace
 
-void readLines(const LineRecognizer& rec, const InkImage& ink, int maxLines, std::vector<RecognizedLine>& out)
+void readLines(const LineRecognizer& rec, const InkImage& ink, int maxLines, std::vector<RecognizedLine>& out,
+               const BlockFallback& fallback)
 {
     const TextLayout layout = findTextBlocks(ink);
     for (size_t b = 0; b < layout.blocks.size() && int(out.size()) < maxLines; ++b) {
@@ -356,8 +357,18 @@ void readLines(const LineRecognizer& rec, const InkImage& ink, int maxLines, std
                 if (c.score > best.score)
                     best = std::move(c);
         }
+        const size_t before = out.size();
         for (size_t i = 0; i < best.lines.size() && int(out.size()) < maxLines; ++i)
             if (best.confidence[i] >= kMinConfidence)
                 out.push_back(std::move(best.lines[i]));
+        if (out.size() == before && fallback) {
+            const int margin = int(std::ceil(block.charSize / 2));
+            std::vector<RecognizedLine> more;
+            fallback(std::max(0, block.left - margin), std::max(0, block.top - margin),
+                     std::min(ink.width - 1, block.right + margin), std::min(ink.height - 1, block.bottom + margin), more);
+            for (RecognizedLine& l : more)
+                if (int(out.size()) < maxLines)
+                    out.push_back(std::move(l));
+        }
     }
 }

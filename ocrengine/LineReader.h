@@ -10,6 +10,7 @@
 #include "ocrengine/Recognizer.h"
 #include "ocrengine/TextBlocks.h"
 
+#include <functional>
 #include <vector>
 
 struct LinePiece {
@@ -28,4 +29,9 @@ std::vector<LinePiece> cutLines(const TextBlock& block, double angleDeg);
 InkImage columnAsRow(const InkImage& ink, const TextLayout& layout, int blockIndex, std::vector<int>& xs,
                      std::vector<int>& ys);
 
-void readLines(const LineRecognizer& recognizer, const InkImage& ink, int maxLines, std::vector<RecognizedLine>& out);
+// Reads a block the recogniser gives nothing sure for (left, top, right,
+// bottom: the block's pixels with a margin, inclusive), appending its lines.
+using BlockFallback = std::function<void(int, int, int, int, std::vector<RecognizedLine>&)>;
+
+void readLines(const LineRecognizer& recognizer, const InkImage& ink, int maxLines, std::vector<RecognizedLine>& out,
+               const BlockFallback& fallback = {});

@@ -1,7 +1,9 @@
-// liboneocr-recognizer.so: the recogniser the engine library loads. It reads
-// with the engine's own line recogniser when the packed model carries it
-// ("recognizer.onnx" and "charset.txt"), otherwise with Tesseract;
-// MIRTEX_OCR_READER=tesseract or =own picks one (benchmarks compare them).
+// liboneocr-recognizer.so: the recogniser the engine library loads. When the
+// packed model carries the engine's own line recogniser ("recognizer.onnx" and
+// "charset.txt") it reads with it, and each block it gives nothing sure for
+// with Tesseract (vertical columns, faces it still reads poorly); otherwise
+// with Tesseract alone. MIRTEX_OCR_READER=tesseract or =own picks one reader
+// alone (benchmarks compare them).
 #include "ocrengine/InkImage.h"
 #include "ocrengine/LineReader.h"
 #include "ocrengine/LineRecognizer.h"
@@ -19,12 +21,10 @@ namespace {
 
 constexpr const char* kNetworkFile = "recognizer.onnx";
 constexpr const char* kCharsetFile = "charset.txt";
-// Whether a model that carries the line recogniser is read with it unless told otherwise.
-constexpr bool kOwnReaderByDefault = false;
 
 struct Reader {
-    std::unique_ptr<LineRecognizer> own;  // null: Tesseract reads
-    void* tesseract = nullptr;
+    std::unique_ptr<LineRecognizer> own;  // null: Tesseract reads everything
+    void* tesseract = nullptr;            // null: the own recogniser reads alone
 };
 
 const std::vector<char>* fileNamed(const std::vector<std::pair<std::string, std::vector<char>>>& files,
@@ -36,14 +36,18 @@ const std::vector<char>* fileNamed(const std::vector<std::pair<std::string, std:
     return nullptr;
 }
 
-bool ownReaderWanted(bool available)
+enum class Readers { Both, Own, Tesseract };
+
+Readers readersWanted(bool ownAvailable)
 {
+    if (!ownAvailable)
+        return Readers::Tesseract;
     const char* choice = std::getenv("MIRTEX_OCR_READER");
     if (choice && std::strcmp(choice, "tesseract") == 0)
-        return false;
+        return Readers::Tesseract;
     if (choice && std::strcmp(choice, "own") == 0)
-        return available;
-    return available && kOwnReaderByDefault;
+        return Readers::Own;
+    return Readers::Both;
 }
 
 }  // namespace
@@ -55,11 +59,13 @@ OCR_EXPORT void* mirtexRecognizerCreate(const std::vector<std::pair<std::string,
     auto reader = std::make_unique<Reader>();
     const std::vector<char>* network = fileNamed(*files, kNetworkFile);
     const std::vector<char>* charset = fileNamed(*files, kCharsetFile);
-    if (ownReaderWanted(network && charset)) {
+    const Readers wanted = readersWanted(network && charset);
+    if (wanted != Readers::Tesseract) {
         reader->own = std::make_unique<LineRecognizer>();
         if (!reader->own->load(*network, std::string(charset->begin(), charset->end())))
             return nullptr;
-    } else {
+    }
+    if (wanted != Readers::Own) {
         reader->tesseract = createTesseractReader(files);
         if (!reader->tesseract)
             return nullptr;
@@ -78,6 +84,20 @@ OCR_EXPORT bool mirtexRecognizerRun(void* recognizer, const uint8_t* bgra, int w
     lines->clear();
     if (width < 4 || height < 4)
         return true;
-    readLines(*reader.own, inkFromBgra(bgra, width, height, stride), maxLines, *lines);
+    BlockFallback tesseractForBlock;
+    if (reader.tesseract)
+        tesseractForBlock = [&](int left, int top, int right, int bottom, std::vector<RecognizedLine>& out) {
+            // The block's part of the image, read in place (same rows, same stride).
+            const uint8_t* corner = bgra + int64_t(top) * stride + int64_t(left) * 4;
+            if (!runTesseractReader(reader.tesseract, corner, right - left + 1, bottom - top + 1, stride, maxLines,
+                                    &out))
+                return;
+            for (RecognizedLine& l : out)
+                for (int i = 0; i < 8; i += 2) {
+                    l.box[i] += float(left);
+                    l.box[i + 1] += float(top);
+                }
+        };
+    readLines(*reader.own, inkFromBgra(bgra, width, height, stride), maxLines, *lines, tesseractForBlock);
     return true;
 }

@@ -29,6 +29,7 @@ const QStringList kVerticalWords = {"平面図", "鉄筋コンクリート造", 
                                     "外壁仕上", "防火戸", "天井伏図"};
 const int kColours[] = {7, 2, 3, 4, 1, 6, 30, 5, 140, 11};
 const QString kFontFamily = QStringLiteral("Noto Sans CJK JP");
+const QString kShxStyle = QStringLiteral("Standard");
 
 // Rough advance of a text in capital heights, to keep lines inside the sheet.
 double estimatedWidth(const QString& text, double height)
@@ -64,7 +65,8 @@ public:
         if (kind == QLatin1String("outline"))
             addOutline(s, at, h, angle, aci);
         else
-            m_dxf.addText(QStringLiteral("TEXT"), s, at, h, angle, aci);
+            m_dxf.addText(QStringLiteral("TEXT"), s, at, h, angle, aci,
+                          kind == QLatin1String("shx") ? kShxStyle : QString());
         m_sheet.lines.append({kind, s, at.x(), at.y(), h, angle, aci});
     }
 
@@ -82,6 +84,8 @@ public:
     {
         m_dxf.addLayer(QStringLiteral("TEXT"), 7);
         m_dxf.addLayer(QStringLiteral("FRAME"), 8);
+        // Texts of kind "shx" name a style with SHX fonts: the CAD draws them in strokes.
+        m_dxf.addStyle(kShxStyle, QStringLiteral("txt.shx"), QStringLiteral("bigfont.shx"));
         const QRectF a = m_sheet.area.adjusted(-20, -20, 20, 20);
         const QPointF c[] = {a.topLeft(), a.topRight(), a.bottomRight(), a.bottomLeft()};
         for (int i = 0; i < 4; ++i)
@@ -202,6 +206,10 @@ int main(int argc, char** argv)
             ok &= verticalSheet(dir, QStringLiteral("vertical_%1%2").arg(h).arg(suffix), h, rng);
         ok &= rowsSheet(dir, QStringLiteral("dense_30") + suffix, QStringLiteral("dense"), QStringLiteral("text"), 16, {0}, rng,
                         QRectF(0, 0, 1200, 800), 2, 30);
+        // Last, so that the sheets above keep their lettering from earlier corpora.
+        for (const int h : {10, 14, 20, 32})
+            ok &= rowsSheet(dir, QStringLiteral("shx_%1%2").arg(h).arg(suffix), QStringLiteral("shx %1").arg(h),
+                            QStringLiteral("shx"), h, {0}, rng);
     }
     if (!ok) {
         std::fprintf(stderr, "cannot write the corpus into %s\n", argv[1]);

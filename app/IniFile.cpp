@@ -82,11 +82,12 @@ bool IniFile::keyLine(const QString& text, KeyLine* out) {
     if (eq < 0) return false;
     const QString key = trimBlanks(text.left(eq));
     if (key.startsWith(u';')) return false;  // comment
-    QString value = trimBlanks(text.mid(eq + 1));
+    // A lone CR reads as the blank storedValue writes for it.
+    QString value = trimBlanks(text.mid(eq + 1).replace(u'\r', u' '));
     if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"')
         value = value.mid(1, value.size() - 2);
     out->key = key;
-    out->value = value.replace(u'\r', u' ');  // a lone CR reads as the blank storedValue writes
+    out->value = value;
     return true;
 }
 

@@ -91,15 +91,22 @@ TEST_F(IniFileTest, LineBreaksInAValueDoNotCreateKeys) {
 }
 
 TEST_F(IniFileTest, ALoneCrInsideALineReadsAsTheBlankItIsWrittenAs) {
-    writeAll(path(), "[Text]\nAttn=a\rb\n");
-    const QString first = IniFile(path()).readString("Text", "Attn", "");
-    EXPECT_EQ(first, "a b");
-    {
-        IniFile ini(path());
-        ini.writeString("Text", "Attn", first);
-        ASSERT_TRUE(ini.save());
+    const struct {
+        QByteArray file;
+        QString value;
+    } cases[] = {{"[Text]\nAttn=a\rb\n", "a b"}, {"[Text]\nAttn=\"a\rb\r", "\"a b"}, {"[Text]\nAttn=\r a\n", "a"}};
+    for (const auto& c : cases) {
+        writeAll(path(), c.file);
+        const QString first = IniFile(path()).readString("Text", "Attn", "");
+        EXPECT_EQ(first, c.value) << c.file.toStdString();
+        {
+            IniFile ini(path());
+            ini.writeString("Text", "Attn", first + "!");
+            ini.writeString("Text", "Attn", first);
+            ASSERT_TRUE(ini.save());
+        }
+        EXPECT_EQ(IniFile(path()).readString("Text", "Attn", ""), first) << c.file.toStdString();
     }
-    EXPECT_EQ(IniFile(path()).readString("Text", "Attn", ""), first);
 }
 
 TEST_F(IniFileTest, ShiftJisFileIsReadAndWrittenBackInShiftJis) {

@@ -6,7 +6,8 @@
 set -eu
 bin=$1 dir=$2 name=$3 work=$4/$3
 mkdir -p "$work/corpus" "$work/artifacts"
-# The leak check skips what system libraries keep until exit, as in the suite.
+# Headless, and the leak check skips what system libraries keep until exit, as in the suite.
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$dir/../sanitizers/lsan.supp:print_suppressions=0}"
 dict=""
 [ -f "$dir/dict/$name.dict" ] && dict="-dict=$dir/dict/$name.dict"

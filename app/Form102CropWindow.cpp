@@ -4,13 +4,27 @@
 #include "platform/WindowSystem.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace {
+constexpr int kMinimizeWaitMs = 1000;
+}
 
 IStatusMemo& Form102CropWindow::memo() { return m_form; }
 QString Form102CropWindow::targetProgId() const { return m_form.TargetProgID; }
 
 void Form102CropWindow::minimizeMainWindow() {
     m_form.showMinimized();
-    QCoreApplication::processEvents();
+    // The screen is cut from the CAD's window: wait (briefly) until the window
+    // manager has taken this window off the screen, or it may be in the cut.
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QCoreApplication::processEvents();
+        if (!isWindowViewable(m_form.winId())) return;
+        QThread::msleep(10);
+    } while (clock.elapsed() < kMinimizeWaitMs);
 }
 
 void Form102CropWindow::restoreMainWindow() {

@@ -388,6 +388,16 @@ QSize windowSize(quint64 window)
     return {attributes.width, attributes.height};
 }
 
+bool isWindowViewable(quint64 window)
+{
+    Display* d = display();
+    if (!d)
+        return false;
+    ErrorTrap trap(d);
+    XWindowAttributes attributes;
+    return exists(d, Window(window), &attributes) && !trap.failed() && attributes.map_state == IsViewable;
+}
+
 quint64 rootWindow()
 {
     Display* d = display();

@@ -39,6 +39,9 @@ quint64 firstChildWindow(quint64 window);
 // The size of the window, empty when unknown.
 QSize windowSize(quint64 window);
 
+// Whether the window is on the screen (mapped, and its parents too).
+bool isWindowViewable(quint64 window);
+
 // The root window: drawing on it draws over the whole screen.
 quint64 rootWindow();
 

@@ -80,8 +80,11 @@ TEST_F(WindowSystemTest, AMinimisedWindowComesBack)
 {
     QWidget* a = window(Qt::green, {100, 100, 200, 150});
     QWidget* other = window(Qt::gray, {400, 100, 100, 100});
+    EXPECT_TRUE(isWindowViewable(a->winId()));
     a->showMinimized();
     ASSERT_TRUE(waitUntil([&] { return a->isMinimized(); }, 2000));
+    // Off the screen once the window manager has iconified it.
+    EXPECT_TRUE(waitUntil([&] { return !isWindowViewable(a->winId()); }, 2000));
     bringToFront(other->winId());
     EXPECT_TRUE(bringToFront(a->winId()));
     EXPECT_EQ(foregroundWindow(), a->winId());
@@ -102,6 +105,7 @@ TEST_F(WindowSystemTest, UnknownWindowsFailQuietly)
     EXPECT_EQ(windowScreenPos(unknown), QPoint());
     EXPECT_EQ(firstChildWindow(unknown), 0u);
     EXPECT_FALSE(windowSize(unknown).isValid());
+    EXPECT_FALSE(isWindowViewable(unknown));
     EXPECT_FALSE(drawPolygon(unknown, {{0, 0}, {3, 3}}, Qt::red, 1));
     EXPECT_NE(rootWindow(), 0u);
 }

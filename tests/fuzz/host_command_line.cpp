@@ -3,6 +3,7 @@
 // stall. Commands that write files are left out: inputs must not write anywhere.
 #include "cadhost/CommandInterpreter.h"
 #include "cadhost/DxfFile.h"
+#include "tests/fuzz/WarmUpTextFonts.h"
 
 #include <QGuiApplication>
 
@@ -11,6 +12,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static QGuiApplication app(*argc, *argv);
+    warmUpTextFonts();
     return 0;
 }
 

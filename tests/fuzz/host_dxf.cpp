@@ -2,6 +2,7 @@
 // crashes, exhausts memory or stalls (the runner's time and memory limits).
 #include "cadhost/DrawingExtents.h"
 #include "cadhost/DxfFile.h"
+#include "tests/fuzz/WarmUpTextFonts.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // Text extents measure glyphs: fonts need a GUI application (offscreen).
     static QGuiApplication app(*argc, *argv);
+    warmUpTextFonts();
     return 0;
 }
 

@@ -1,4 +1,5 @@
 #include "HostView.h"
+#include <QThread>
 
 #include <cmath>
 
@@ -14,6 +15,19 @@ HostView HostView::of(CadObject& document)
     v.centre = {c.value(0), c.value(1)};
     v.w = int(screen.value(0));
     v.h = int(screen.value(1));
+    return v;
+}
+
+HostView HostView::settled(CadObject& document)
+{
+    HostView v = of(document);
+    for (int waited = 0; waited < 5000; waited += 200) {
+        QThread::msleep(200);
+        const HostView again = of(document);
+        if (again == v)
+            break;
+        v = again;
+    }
     return v;
 }
 

@@ -13,6 +13,11 @@ struct HostView {
     int w = 0, h = 0; // screensize
 
     static HostView of(CadObject& document);
+    // The view once it has stopped changing (read until two reads 200 ms apart
+    // agree, at most 5 s): a host just started fits its view to every resize
+    // the window manager makes, later under load.
+    static HostView settled(CadObject& document);
+    bool operator==(const HostView&) const = default;
 
     // Continuous pixel position of a drawing point.
     QPointF toPixel(QPointF p) const;

@@ -216,7 +216,7 @@ protected:
 
     // The host crops its whole view: both corners just inside the drawing area.
     void answerWholeView() {
-        const HostView v = HostView::of(m_doc);
+        const HostView v = HostView::settled(m_doc);
         m_viewHeight = v.size;
         m_host.answerPicks({v.pixelCentre({2, 2}), v.pixelCentre({v.w - 3, v.h - 3})});
     }

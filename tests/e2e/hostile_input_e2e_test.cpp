@@ -6,6 +6,7 @@
 // well-formed, and every number is read as written or takes its default.
 #include "MainWindowE2E.h"
 #include "tests/support/QtTestSupport.h"
+#include "tests/support/TimeLimits.h"
 #include "app/AppPaths.h"
 #include "output/CodePage.h"
 #include "output/DxfTextWriter.h"
@@ -230,7 +231,7 @@ TEST_F(HostileInputE2E, HugeOrImageOnlyClipboardIsPastedOrIgnoredWithinASecond)
     QElapsedTimer clock;
     clock.start();
     QTest::keyClick(form->StringGrid1, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), timeLimitMs(1000));
     EXPECT_EQ(form->Grid.cell(1, 1), QStringLiteral("行0"));
     EXPECT_EQ(form->Grid.RowCount(), hostileRows().size() + 1);
 
@@ -241,7 +242,7 @@ TEST_F(HostileInputE2E, HugeOrImageOnlyClipboardIsPastedOrIgnoredWithinASecond)
     const QString before = form->Grid.cell(1, 1);
     clock.restart();
     QTest::keyClick(form->StringGrid1, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), timeLimitMs(1000));
     EXPECT_EQ(form->Grid.cell(1, 1), before);
     EXPECT_TRUE(boxes.isEmpty());
 }

@@ -6,6 +6,7 @@
 #include "CadHostProcess.h"
 #include "HostView.h"
 #include "tests/support/QtTestSupport.h"
+#include "platform/WindowSystem.h"
 #include "app/AppPaths.h"
 #include "app/Application.h"
 #include "app/Form102.h"
@@ -72,6 +73,9 @@ protected:
         w->CheckBox8->setChecked(false);
         w->show();
         app().processEvents();
+        // On the screen before any command: a window still being mapped when the
+        // crop minimises it comes up over the CAD afterwards.
+        EXPECT_TRUE(waitUntil([&] { return isWindowViewable(w->winId()); }, 5000));
         return w;
     }
 

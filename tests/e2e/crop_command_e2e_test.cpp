@@ -350,6 +350,7 @@ protected:
         form = std::make_unique<TForm102>();  // no settings file: defaults
         form->TargetProgID = m_progId;
         form->show();
+        EXPECT_TRUE(waitUntil([&] { return isWindowViewable(form->winId()); }, 5000));  // mapped before the crop
         // An earlier read with the current cell in row 3, column 3, shown in the
         // row editor; the crop's reset keeps that column, so the crop itself
         // moves the current cell to row 1, column 1.

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr double kReferencePixelSize = 100;
-constexpr const char* kStrokeFontFolder = "/usr/share/librecad/fonts/";
 
 QFont textFont()
 {
@@ -22,10 +21,8 @@ QFont textFont()
     return f;
 }
 
-// kst32b (kanji, kana, symbols) as the big font, standard for ASCII: loaded
-// once; nothing when either is missing.
-struct StrokeFonts {
-    LffFont big, latin;
+// Loaded once; nothing drawn in strokes when either is missing.
+struct StrokeFonts : CadStrokeFonts {
     bool loaded = false;
 };
 
@@ -33,8 +30,7 @@ const StrokeFonts& strokeFonts()
 {
     static const StrokeFonts fonts = [] {
         StrokeFonts f;
-        const std::string folder = kStrokeFontFolder;
-        f.loaded = f.big.load(folder + "kst32b.lff") && f.latin.load(folder + "standard.lff");
+        f.loaded = loadCadStrokeFonts(f);
         return f;
     }();
     return fonts;

@@ -63,16 +63,15 @@ Entity text(const QString& s, QPointF insertion, double height, int color, const
 void addStrokeText(Drawing& d, const QString& s, QPointF at, double height, int color)
 {
     static const auto fonts = [] {
-        std::pair<LffFont, LffFont> f;  // big font, Latin font
-        const std::string folder = "/usr/share/librecad/fonts/";
-        if (!f.first.load(folder + "kst32b.lff") || !f.second.load(folder + "standard.lff")) {
+        CadStrokeFonts f;
+        if (!loadCadStrokeFonts(f)) {
             std::fprintf(stderr, "make-sample-drawing: the LibreCAD fonts (librecad-data) are missing\n");
             std::exit(1);
         }
         return f;
     }();
     const double unit = height / LffFont::kCapHeight;
-    for (const StrokePolyline& stroke : layoutStrokeText(fonts.first, &fonts.second, s.toStdU32String())) {
+    for (const StrokePolyline& stroke : layoutStrokeText(fonts.big, &fonts.latin, s.toStdU32String())) {
         QList<QPointF> points;
         for (const StrokePoint& p : stroke) points << QPointF(at.x() + p.x * unit, at.y() + p.y * unit);
         d.addEntity(polyline("PDF文字", points, false, color));

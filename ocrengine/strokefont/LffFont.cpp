@@ -201,3 +201,9 @@ std::vector<StrokePolyline> layoutStrokeText(const LffFont& font, const LffFont*
         *width = right;
     return out;
 }
+
+bool loadCadStrokeFonts(CadStrokeFonts& fonts)
+{
+    const std::string folder = "/usr/share/librecad/fonts/";
+    return fonts.big.load(folder + "kst32b.lff") && fonts.latin.load(folder + "standard.lff");
+}

@@ -48,6 +48,14 @@ private:
     double wordSpacing_ = 6.75;
 };
 
+// The LibreCAD stroke fonts a CAD's SHX text looks like (librecad-data):
+// kst32b as the big font (kanji, kana, symbols), standard for ASCII (txt.shx).
+struct CadStrokeFonts {
+    LffFont big, latin;
+};
+// False when either font cannot be read.
+bool loadCadStrokeFonts(CadStrokeFonts& fonts);
+
 // A line of text laid out left to right from the origin on the baseline, in
 // font units (y up), as a CAD draws SHX text: ASCII from the Latin font when
 // one is given and has the glyph (like txt.shx), everything else from font (the

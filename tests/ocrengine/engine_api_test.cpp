@@ -268,12 +268,11 @@ TEST_F(EngineApi, ReadsLinesInEveryOrientation)
 // that must stay two rows, and graphics that must give no row at all.
 TEST_F(EngineApi, ReadsCadLetteringAndIgnoresGraphics)
 {
-    LffFont kanji, latin;
-    ASSERT_TRUE(kanji.load("/usr/share/librecad/fonts/kst32b.lff"));
-    ASSERT_TRUE(latin.load("/usr/share/librecad/fonts/standard.lff"));
+    CadStrokeFonts fonts;
+    ASSERT_TRUE(loadCadStrokeFonts(fonts));
     SampleLine stroke{QStringLiteral("鉄筋コンクリート造 S=1/50"), {12, 36}, 22, 0, SampleLayout::Horizontal, Qt::white};
-    stroke.strokeFont = &kanji;
-    stroke.latinStrokeFont = &latin;
+    stroke.strokeFont = &fonts.big;
+    stroke.latinStrokeFont = &fonts.latin;
     stroke.antialiased = false;
     struct Scene {
         const char* name;

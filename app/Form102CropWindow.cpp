@@ -17,12 +17,13 @@ QString Form102CropWindow::targetProgId() const { return m_form.TargetProgID; }
 void Form102CropWindow::minimizeMainWindow() {
     m_form.showMinimized();
     // The screen is cut from the CAD's window: wait (briefly) until the window
-    // manager has taken this window off the screen, or it may be in the cut.
+    // manager has taken this window and its frame off the screen (an animated
+    // minimise draws the frame shrinking over the CAD), or they may be in the cut.
     QElapsedTimer clock;
     clock.start();
     do {
         QCoreApplication::processEvents();
-        if (!isWindowViewable(m_form.winId())) return;
+        if (!isFrameViewable(m_form.winId())) return;
         QThread::msleep(10);
     } while (clock.elapsed() < kMinimizeWaitMs);
 }
@@ -33,6 +34,10 @@ void Form102CropWindow::restoreMainWindow() {
 }
 
 void Form102CropWindow::bringMainWindowToFront() {
+    // Minimised for the crop, the window stays off the screen until it is
+    // restored: the cut is taken after this, and a window manager asked to
+    // activate an iconified window shows it again (animating over the CAD).
+    if (m_form.isMinimized()) return;
     m_form.raise();
     m_form.activateWindow();
     bringToFront(m_form.winId());

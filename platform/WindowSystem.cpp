@@ -398,6 +398,22 @@ bool isWindowViewable(quint64 window)
     return exists(d, Window(window), &attributes) && !trap.failed() && attributes.map_state == IsViewable;
 }
 
+bool isFrameViewable(quint64 window)
+{
+    Display* d = display();
+    if (!d)
+        return false;
+    ErrorTrap trap(d);
+    const Window root = DefaultRootWindow(d);
+    Window top = Window(window);
+    if (!exists(d, top))
+        return false;
+    for (Window parent = parentOf(d, top); parent != 0 && parent != root; parent = parentOf(d, top))
+        top = parent;
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(d, top, &attributes) && !trap.failed() && attributes.map_state == IsViewable;
+}
+
 quint64 rootWindow()
 {
     Display* d = display();

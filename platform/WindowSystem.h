@@ -42,6 +42,11 @@ QSize windowSize(quint64 window);
 // Whether the window is on the screen (mapped, and its parents too).
 bool isWindowViewable(quint64 window);
 
+// Whether anything of the window's top level is on the screen: the window
+// manager's frame around it, or the window itself without one. A window
+// manager that animates a minimise keeps the frame up after the window went.
+bool isFrameViewable(quint64 window);
+
 // The root window: drawing on it draws over the whole screen.
 quint64 rootWindow();
 

@@ -19,6 +19,7 @@ TEST(WindowSystemWithoutDisplay, EveryOperationFailsQuietly)
     EXPECT_EQ(firstChildWindow(someWindow), 0u);
     EXPECT_FALSE(windowSize(someWindow).isValid());
     EXPECT_FALSE(isWindowViewable(someWindow));
+    EXPECT_FALSE(isFrameViewable(someWindow));
     EXPECT_FALSE(drawPolygon(someWindow, {{0, 0}, {5, 5}, {0, 5}}, Qt::red, 3));
 }
 

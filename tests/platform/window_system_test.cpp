@@ -106,6 +106,7 @@ TEST_F(WindowSystemTest, UnknownWindowsFailQuietly)
     EXPECT_EQ(firstChildWindow(unknown), 0u);
     EXPECT_FALSE(windowSize(unknown).isValid());
     EXPECT_FALSE(isWindowViewable(unknown));
+    EXPECT_FALSE(isFrameViewable(unknown));
     EXPECT_FALSE(drawPolygon(unknown, {{0, 0}, {3, 3}}, Qt::red, 1));
     EXPECT_NE(rootWindow(), 0u);
 }

@@ -12,6 +12,7 @@ constexpr double kJoinGap = 0.8;     // components nearer than this many charact
 // of stroke fonts like txt.shx is about one capital height wide.
 constexpr double kGroupJoinGap = 1.25;
 constexpr double kRuleLength = 5.0;  // a thin component this many characters long is a rule
+constexpr double kFrameSize = 3.0;   // a component enclosing ink this many characters across both ways is a frame
 
 struct Component {
     int left, top, right, bottom;
@@ -151,6 +152,28 @@ void joinByGroupSize(const std::vector<Component>& comps, const std::vector<int>
     }
 }
 
+// A component many characters wide and tall that has other ink inside its
+// bounds is a frame, a wall outline or a hatched border, not a glyph: kept, its
+// bounds would swallow all the lettering inside into one block.
+void dropFramesAroundInk(const std::vector<Component>& comps, double typical, std::vector<bool>& keep)
+{
+    std::vector<size_t> large;
+    for (size_t i = 0; i < comps.size(); ++i)
+        if (keep[i] && comps[i].thickness() > kFrameSize * typical)
+            large.push_back(i);
+    for (size_t f : large) {
+        const Component& frame = comps[f];
+        for (size_t i = 0; i < comps.size(); ++i) {
+            const Component& c = comps[i];
+            if (i != f && keep[i] && c.left > frame.left && c.right < frame.right && c.top > frame.top
+                && c.bottom < frame.bottom && c.extent() < frame.thickness()) {
+                keep[f] = false;
+                break;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 TextLayout findTextBlocks(const InkImage& image)
@@ -174,6 +197,7 @@ TextLayout findTextBlocks(const InkImage& image)
         const bool rule = c.extent() > kRuleLength * typical && (c.thickness() < typical / 3 || fill < 0.08);
         keep[i] = !speck && !rule;
     }
+    dropFramesAroundInk(comps, typical, keep);
 
     // Join neighbours: sort by left edge and compare within a sweeping window.
     std::vector<int> order;
@@ -192,7 +216,7 @@ TextLayout findTextBlocks(const InkImage& image)
             const Component& cb = comps[size_t(order[b])];
             if (cb.left - ca.right - 1 > kJoinGap * widest)
                 break;  // every later component starts further right still
-            const double reach = kJoinGap * std::max({typical, double(ca.thickness()), double(cb.thickness())});
+            const double reach = kJoinGap * std::max(typical, double(std::min(ca.thickness(), cb.thickness())));
             if (gapBetween(ca, cb) <= reach)
                 uf.join(order[a], order[b]);
         }

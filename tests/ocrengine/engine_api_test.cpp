@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 namespace {
@@ -274,19 +275,40 @@ TEST_F(EngineApi, ReadsCadLetteringAndIgnoresGraphics)
     stroke.strokeFont = &fonts.big;
     stroke.latinStrokeFont = &fonts.latin;
     stroke.antialiased = false;
+    // Room outlines joined by a wall band crossing them: one graphic whose
+    // bounds hold all the rooms' names.
+    const auto rooms = [](QPainter& p) {
+        p.setPen(QPen(QColor(220, 40, 40), 1));
+        p.drawRect(10, 10, 440, 180);
+        p.drawRect(14, 14, 432, 172);
+        p.drawLine(230, 14, 230, 186);
+        p.fillRect(60, 95, 340, 14, QColor(200, 200, 200));
+        p.fillRect(90, 120, 300, 12, QColor(200, 200, 200));
+    };
     struct Scene {
         const char* name;
         QSize size;
         QList<SampleLine> lines;
+        std::function<void(QPainter&)> graphics;
     };
     const Scene scenes[] = {
-        {"stroke lettering", {420, 50}, {stroke}},
+        {"stroke lettering", {420, 50}, {stroke}, {}},
         {"side by side", {460, 60},
          {{QStringLiteral("玄関ホール"), {12, 40}, 20, 0, SampleLayout::Horizontal, Qt::white},
-          {QStringLiteral("GL+1,200"), {180, 40}, 30, 0, SampleLayout::Horizontal, Qt::white}}},
+          {QStringLiteral("GL+1,200"), {180, 40}, 30, 0, SampleLayout::Horizontal, Qt::white}},
+         {}},
+        {"lettering inside frames", {460, 200},
+         {{QStringLiteral("便所"), {40, 60}, 22, 0, SampleLayout::Horizontal, Qt::white},
+          {QStringLiteral("PS-2"), {300, 60}, 22, 0, SampleLayout::Horizontal, Qt::white},
+          {QStringLiteral("居間"), {60, 170}, 22, 0, SampleLayout::Horizontal, Qt::white}},
+         rooms},
     };
     for (const Scene& scene : scenes) {
-        const RenderedSample sample = renderSample(scene.size, Qt::black, scene.lines);
+        RenderedSample sample = renderSample(scene.size, Qt::black, scene.lines);
+        if (scene.graphics) {
+            QPainter p(&sample.image);
+            scene.graphics(p);
+        }
         std::vector<EngineLine> lines;
         ASSERT_EQ(run(sample.image, 1000, lines), 0) << scene.name;
         QList<RecognisedLine> got;

@@ -16,6 +16,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <functional>
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -138,9 +139,17 @@ TEST_F(CadHostTest, AnEscapeCancelsAPick)
 {
     const quint64 main = m_app.get("HWND").toULongLong();
     ASSERT_TRUE(bringToFront(main));
-    std::thread escape([] {
-        QThread::msleep(500);
-        injectEscape();
+    // The display is shared with tests running beside this one: a window of
+    // theirs may take the focus, so the key is pressed again (the host in
+    // front) until the pick ends.
+    std::atomic<bool> ended{false};
+    std::thread escape([&] {
+        for (int tries = 0; tries < 20 && !ended; ++tries) {
+            QThread::msleep(500);
+            if (ended) break;
+            bringToFront(main);
+            injectEscape();
+        }
     });
     try {
         m_doc.getObject("Utility").invoke("GetPoint", {QStringLiteral("pick: ")});
@@ -148,6 +157,7 @@ TEST_F(CadHostTest, AnEscapeCancelsAPick)
     } catch (const CadError& e) {
         EXPECT_EQ(e.name(), QString::fromLatin1(CadErrorName::Cancelled));
     }
+    ended = true;
     escape.join();
 }
 

@@ -17,6 +17,7 @@ constexpr double kThinRow = 0.5;      // a row this much thinner than the thicke
 // stroke fonts like txt.shx is about one thickness wide.
 constexpr double kSplitGap = 1.3;
 constexpr double kHeightStep = 1.5;   // text this much taller or shorter beside a gap is another TEXT
+constexpr double kStepReach = 2.5;    // line thicknesses after a gap whose glyphs give the height there
 constexpr double kHeightGap = 0.25;   // ... when the gap is at least this many heights wide
 constexpr double kMarkHeight = 0.4;   // shorter than this beside text is a mark of it (ー . ,), not other text
 constexpr double kTallRatio = 1.2;    // blocks this much taller than wide may run vertically
@@ -156,7 +157,12 @@ std::vector<LinePiece> cutLines(const TextBlock& block, double angleDeg)
         size_t current = 0, pieceStart = 0;
         for (size_t s = 1; s < segments.size(); ++s) {
             const double gap = segments[s].lo - segments[s - 1].hi - 1;
-            const double left = tallest(std::max(pieceStart, s >= 2 ? s - 2 : 0), s), right = tallest(s, s + 2);
+            // The text so far against the glyphs just after the gap: a single
+            // short kana or dash on either side is no change of height.
+            size_t ahead = s + 1;
+            while (ahead < segments.size() && segments[ahead].lo - segments[s].lo <= kStepReach * thickness)
+                ++ahead;
+            const double left = tallest(pieceStart, s), right = tallest(s, ahead);
             const bool wide = gap >= kSplitGap * thickness;
             const double low = std::min(left, right), high = std::max(left, right);
             const bool step = gap >= kHeightGap * low && high > kHeightStep * low && low >= kMarkHeight * high;

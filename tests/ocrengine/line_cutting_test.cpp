@@ -51,6 +51,13 @@ TEST(LineCutting, SeparatesRowsAndTextsSideBySide)
          {{0, 0}, {60, 12}}},
         {"a thin stroke joins its row", {{0, 0, 20}, {24, 0, 20}, {48, 23, 3}}, {{0, 0}}},
         {"a mark after text stays with it", {{0, 0, 20}, {24, 0, 20}, {48, 17, 3}}, {{0, 0}}},
+        // フローリング: a dash and the short stroke of リ between full glyphs.
+        {"a dash and a short kana stay in the word", {{0, 0, 14}, {18, 0, 14}, {36, 4, 7}, {47, 3, 9}, {60, 0, 14}},
+         {{0, 0}}},
+        // 平面図 S=1/100 then 鉄筋…: the taller TEXT ends in its shorter digits.
+        {"a smaller TEXT after the digits of a taller one",
+         {{0, 0, 32}, {36, 0, 32}, {72, 10, 22}, {98, 10, 22}, {130, 12, 20}, {154, 12, 20}},
+         {{0, 0}, {130, 12}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(spans(cutLines(blockOf(c.glyphs), 0)), c.pieces) << c.name;

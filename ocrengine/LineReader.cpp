@@ -24,6 +24,7 @@ constexpr double kTallRatio = 1.2;    // blocks this much taller than wide may r
 constexpr double kMinSkew = 3;        // degrees; less is read as level
 constexpr double kSkewLength = 3;     // blocks shorter than this many characters are too short to tell a slant
 constexpr float kMinConfidence = 0.5f;  // below this a reading is taken for graphics, not text
+constexpr double kMinFallbackScore = 0.05;  // below this a block is not worth a second reader
 constexpr double kColumnPitch = 1.05; // glyph cells of a column laid out in a row, in column widths
 
 struct Run {
@@ -367,7 +368,9 @@ void readLines(const LineRecognizer& rec, const InkImage& ink, int maxLines, std
         for (size_t i = 0; i < best.lines.size() && int(out.size()) < maxLines; ++i)
             if (best.confidence[i] >= kMinConfidence)
                 out.push_back(std::move(best.lines[i]));
-        if (out.size() == before && fallback) {
+        // Only a block the recogniser saw some lettering in goes to the other
+        // reader: one it found nothing in at all is graphics more often than not.
+        if (out.size() == before && fallback && best.score >= kMinFallbackScore) {
             const int margin = int(std::ceil(block.charSize / 2));
             std::vector<RecognizedLine> more;
             fallback(std::max(0, block.left - margin), std::max(0, block.top - margin),

@@ -324,14 +324,16 @@ TEST_F(EngineApi, ReadsCadLetteringAndIgnoresGraphics)
             EXPECT_LE(m.edits, 2) << scene.name << ": read " << got[m.index].text.toStdString();
         }
     }
-    // A column mark (circle) and a level mark (triangle) are not text.
-    QImage graphics(300, 120, QImage::Format_RGB32);
+    // A column mark (circle), a level mark (triangle) and dimension ticks are not text.
+    QImage graphics(300, 160, QImage::Format_RGB32);
     graphics.fill(Qt::black);
     {
         QPainter p(&graphics);
         p.setPen(QPen(Qt::white, 1));
         p.drawEllipse(QPointF(50, 60), 30, 30);
         p.drawPolygon(QPolygonF{QPointF(200, 50), QPointF(240, 50), QPointF(220, 80)});
+        for (int i = 0; i < 3; ++i)
+            p.drawLine(QPointF(180 + 20 * i, 140), QPointF(190 + 20 * i, 130));
     }
     std::vector<EngineLine> lines;
     ASSERT_EQ(run(graphics, 1000, lines), 0);

@@ -27,9 +27,9 @@ TEST(LineText, BlanksBetweenCjkGoOthersCollapse)
 
 TEST(LineText, MarksAloneAreGraphics)
 {
-    for (const char* graphics : {"()", "／／／", "ーー", "< へ", "O 〇", "o", "|", "._,"})
+    for (const char* graphics : {"()", "／／／", "ーー", "< へ", "O 〇", "o", "|", "._,", "=~ ~~ ~~", "O »", "▽", "△ ＝"})
         EXPECT_TRUE(looksLikeGraphics(graphics)) << graphics;
-    for (const char* text : {"", " ", "0", "1", "(A)", "ー1", "φ", "GL-", "一階", "・A", "OK"})
+    for (const char* text : {"", " ", "0", "1", "(A)", "ー1", "φ", "GL-", "一階", "・A", "OK", "S=1/100", "▽GL", "=1"})
         EXPECT_FALSE(looksLikeGraphics(text)) << text;
 }
 

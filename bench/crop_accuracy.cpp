@@ -200,8 +200,11 @@ int main(int argc, char** argv)
                          {parseLenientNumber(window.table.cell(4, r), 0), parseLenientNumber(window.table.cell(5, r), 0)},
                          parseLenientNumber(window.table.cell(2, r), 0), parseLenientNumber(window.table.cell(3, r), 0)});
         const QString source = AppPaths::inExeFolder(QStringLiteral("source.png"));
-        if (verbose && !generate)
-            QFile::copy(source, corpus + "/" + sheet.name + ".source.png");
+        if (verbose && !generate) {
+            const QString kept = corpus + "/" + sheet.name + ".source.png";
+            QFile::remove(kept);  // a copy never overwrites
+            QFile::copy(source, kept);
+        }
         const QString bestPath = work.filePath(QStringLiteral("best.png"));
         tesseractBestImage(QImage(source)).save(bestPath);
         const QStringList psm6{QStringLiteral("--psm"), QStringLiteral("6")};

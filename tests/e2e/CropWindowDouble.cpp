@@ -18,7 +18,8 @@ void CropWindowDouble::minimizeMainWindow()
 {
     events << QStringLiteral("minimize");
     widget.showMinimized();
-    QCoreApplication::processEvents();
+    // Like the main window: off the screen, frame and all, before the corners are asked for.
+    waitUntil([this] { return !isFrameViewable(widget.winId()); }, 1000);
 }
 
 void CropWindowDouble::restoreMainWindow()
@@ -34,7 +35,9 @@ void CropWindowDouble::bringMainWindowToFront()
     // The window manager reports the minimised state in its own time, and a
     // busy machine may still be handing over an earlier state change.
     minimizedWhenShown = waitUntil([this] { return widget.isMinimized(); }, 2000);
-    bringToFront(widget.winId());
+    // Like the main window, a minimised one stays off the screen until restored.
+    if (!minimizedWhenShown)
+        bringToFront(widget.winId());
 }
 
 void CropWindowDouble::setWriteButtonsEnabled(bool enabled)

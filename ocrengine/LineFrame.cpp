@@ -132,7 +132,7 @@ std::vector<uint8_t> renderView(const InkImage& ink, const TextLayout& layout, i
             return 0;
         const size_t i = size_t(y) * size_t(w) + size_t(x);
         const int b = layout.blockOf[i];
-        return b == blockIndex || b == -1 ? ink.ink[i] : 0;
+        return b == blockIndex || b == -1 || b == kSpeckInk ? ink.ink[i] : 0;
     };
     auto bilinear = [&](double u, double v) {
         double x = 0, y = 0;

@@ -32,7 +32,8 @@ LineFrame frameFor(const TextBlock& block, double angleDeg, double targetSize);
 LineFrame lineInputFrame(const std::vector<int>& xs, const std::vector<int>& ys, double angleDeg, int viewHeight,
                          double marginAbove, double marginBelow, double marginEnds);
 
-// Dark-on-light grey view of the block's own ink (other blocks' ink left out);
+// Dark-on-light grey view of the block's own ink and of specks (other blocks' ink
+// and removed ink, such as rules, left out);
 // a view smaller than its source averages several samples per pixel.
 std::vector<uint8_t> renderView(const InkImage& ink, const TextLayout& layout, int blockIndex, const LineFrame& f);
 

@@ -190,12 +190,15 @@ TextLayout findTextBlocks(const InkImage& image)
 
     // Specks, and long thin rules or frames (dimension lines, grid) are not lettering.
     std::vector<bool> keep(comps.size());
+    std::vector<int> specks;
     for (size_t i = 0; i < comps.size(); ++i) {
         const Component& c = comps[i];
         const double fill = double(c.pixels) / (double(c.right - c.left + 1) * (c.bottom - c.top + 1));
         const bool speck = c.pixels < 3 && c.extent() < typical / 3;
         const bool rule = c.extent() > kRuleLength * typical && (c.thickness() < typical / 3 || fill < 0.08);
         keep[i] = !speck && !rule;
+        if (speck)
+            specks.push_back(int(i));
     }
     dropFramesAroundInk(comps, typical, keep);
 
@@ -226,7 +229,9 @@ TextLayout findTextBlocks(const InkImage& image)
 
     std::vector<int> blockOfRoot(comps.size(), -1);
     std::vector<std::vector<double>> blockSizes;
-    std::vector<int> compBlock(comps.size(), -2);
+    std::vector<int> compBlock(comps.size(), kRemovedInk);
+    for (int i : specks)
+        compBlock[size_t(i)] = kSpeckInk;
     for (int i : order) {
         const int root = uf.find(i);
         if (blockOfRoot[size_t(root)] < 0) {

@@ -13,8 +13,14 @@ struct TextBlock {
     std::vector<int> xs, ys;                       // its ink pixels
 };
 
+// Ink that is not lettering (rules, frames), and specks of a pixel or two,
+// which belong to no block but are shown with any line they lie in: the
+// period or comma of a small or thin face.
+constexpr int kRemovedInk = -2;
+constexpr int kSpeckInk = -3;
+
 struct TextLayout {
-    std::vector<int> blockOf;  // per pixel: block index, -1 background, -2 removed ink
+    std::vector<int> blockOf;  // per pixel: block index, -1 background, or one of the two above
     std::vector<TextBlock> blocks;  // top to bottom, then left to right
 };
 

@@ -1,0 +1,66 @@
+// Finding lettering in an ink image and showing a line of it to the recogniser.
+#include "ocrengine/LineFrame.h"
+#include "ocrengine/TextBlocks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+InkImage blankInk(int width, int height)
+{
+    InkImage ink;
+    ink.width = width;
+    ink.height = height;
+    ink.ink.assign(size_t(width) * size_t(height), 0);
+    return ink;
+}
+
+void paint(InkImage& ink, int left, int top, int right, int bottom)
+{
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            ink.ink[size_t(y) * size_t(ink.width) + size_t(x)] = 255;
+}
+
+// The darkest grey level of the view where it shows source pixel (x, y), or -1 if it does not.
+int viewAt(const std::vector<uint8_t>& view, const LineFrame& f, int x, int y)
+{
+    int darkest = -1;
+    for (int v = 0; v < f.height; ++v)
+        for (int u = 0; u < f.width; ++u) {
+            double sx = 0, sy = 0;
+            f.toSource(u + 0.5, v + 0.5, sx, sy);
+            const int grey = view[size_t(v) * size_t(f.width) + size_t(u)];
+            if (std::floor(sx) == x && std::floor(sy) == y && (darkest < 0 || grey < darkest))
+                darkest = grey;
+        }
+    return darkest;
+}
+
+TEST(TextBlocks, ALinesDotIsShownWithItAndARuleUnderItIsNot)
+{
+    // "12.5 mm" of a small face: glyphs 10 pixels high, the period one pixel,
+    // and a dimension line two pixels below the text.
+    InkImage ink = blankInk(90, 30);
+    for (int left : {2, 14, 32, 44, 56, 68})
+        paint(ink, left, 8, left + 7, 17);
+    paint(ink, 27, 17, 27, 17);
+    paint(ink, 0, 20, 89, 20);
+    const TextLayout layout = findTextBlocks(ink);
+    ASSERT_EQ(layout.blocks.size(), 1u);
+    EXPECT_EQ(layout.blockOf[size_t(17 * ink.width + 27)], kSpeckInk);
+    EXPECT_EQ(layout.blockOf[size_t(20 * ink.width + 30)], kRemovedInk);
+
+    const TextBlock& line = layout.blocks[0];
+    const LineFrame frame = lineInputFrame(line.xs, line.ys, 0, 40, 0.4, 0.4, 0.25);
+    const std::vector<uint8_t> view = renderView(ink, layout, 0, frame);
+    const int dot = viewAt(view, frame, 27, 17), rule = viewAt(view, frame, 30, 20), glyph = viewAt(view, frame, 5, 12);
+    ASSERT_GE(rule, 0) << "the frame reaches the rule";
+    EXPECT_LT(glyph, 64);
+    EXPECT_LT(dot, 128) << "the period is in the view";
+    EXPECT_EQ(rule, 255) << "the rule is not";
+}
+
+}  // namespace

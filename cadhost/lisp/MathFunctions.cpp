@@ -119,7 +119,9 @@ Point pointArg(const Value& v)
 QString fraction(double v, int precision)
 {
     const qint64 denominator = qint64(1) << std::clamp(precision, 0, 8);
-    qint64 steps = std::llround(v * denominator);
+    // Past 2^53 steps a double holds no fraction, and the steps no longer fit an integer.
+    if (v * double(denominator) >= 0x1p53) return QString::number(std::round(v), 'f', 0);
+    qint64 steps = std::llround(v * double(denominator));
     qint64 whole = steps / denominator, num = steps % denominator, den = denominator;
     while (num && num % 2 == 0) num /= 2, den /= 2;
     if (!num) return QString::number(whole);
@@ -129,9 +131,11 @@ QString fraction(double v, int precision)
 QString feetInches(double inches, int precision, bool fractional)
 {
     const double feet = std::floor(inches / 12 + 1e-12);
-    const double rest = std::max(0.0, inches - feet * 12);
+    // Past 2^53 inches the difference is rounding noise, not inches left over.
+    const double left = inches - feet * 12;
+    const double rest = left > 0 && left < 12 ? left : 0.0;
     const QString in = fractional ? fraction(rest, precision) : QString::number(rest, 'f', precision);
-    return QString("%1'-%2\"").arg(qint64(feet)).arg(in);
+    return QString("%1'-%2\"").arg(QString::number(feet, 'f', 0), in);
 }
 
 QString realToString(double v, int mode, int precision)

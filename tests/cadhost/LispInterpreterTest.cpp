@@ -229,6 +229,9 @@ TEST(LispEvaluator, Strings)
         {"(rtos 17.5 3 2)", "\"1'-5.50\\\"\""},
         {"(rtos 17.5 4 2)", "\"1'-5 1/2\\\"\""},
         {"(rtos 17.5 5 2)", "\"17 1/2\""},
+        // Lengths too large for whole feet or fraction steps in an integer.
+        {"(rtos 3.6e37 3 0)", "\"2999999999999999979687959532377473024'-0\\\"\""},
+        {"(rtos 1e20 5 2)", "\"100000000000000000000\""},
         {"(rtos -2.25 2 1)", "\"-2.3\""},
         {"(vl-string-search \"cd\" \"abcdcd\")", "2"},
         {"(vl-string-search \"cd\" \"abcdcd\" 3)", "4"},

@@ -155,7 +155,8 @@ std::vector<LinePiece> cutLines(const TextBlock& block, double angleDeg)
             return h;
         };
         std::vector<size_t> pieceOfSeg(segments.size(), 0);
-        size_t current = 0, pieceStart = 0;
+        size_t current = 0;
+        double pieceTallest = segments.empty() ? 0 : height(0);  // over the current piece's segments so far
         for (size_t s = 1; s < segments.size(); ++s) {
             const double gap = segments[s].lo - segments[s - 1].hi - 1;
             // The text so far against the glyphs just after the gap: a single
@@ -163,14 +164,15 @@ std::vector<LinePiece> cutLines(const TextBlock& block, double angleDeg)
             size_t ahead = s + 1;
             while (ahead < segments.size() && segments[ahead].lo - segments[s].lo <= kStepReach * thickness)
                 ++ahead;
-            const double left = tallest(pieceStart, s), right = tallest(s, ahead);
+            const double left = pieceTallest, right = tallest(s, ahead);
             const bool wide = gap >= kSplitGap * thickness;
             const double low = std::min(left, right), high = std::max(left, right);
             const bool step = gap >= kHeightGap * low && high > kHeightStep * low && low >= kMarkHeight * high;
             if (wide || step) {
                 ++current;
-                pieceStart = s;
+                pieceTallest = 0;
             }
+            pieceTallest = std::max(pieceTallest, height(s));
             pieceOfSeg[s] = current;
         }
         std::vector<LinePiece> rowPieces(current + 1);

@@ -64,6 +64,13 @@ bool exists(Display* d, Window w, XWindowAttributes* attributes = nullptr)
     return w != 0 && XGetWindowAttributes(d, w, attributes ? attributes : &local) != 0;
 }
 
+// Mapped, and every ancestor too.
+bool viewable(Display* d, Window w)
+{
+    XWindowAttributes attributes;
+    return exists(d, w, &attributes) && attributes.map_state == IsViewable;
+}
+
 Window parentOf(Display* d, Window w)
 {
     Window root = 0, parent = 0;
@@ -394,8 +401,7 @@ bool isWindowViewable(quint64 window)
     if (!d)
         return false;
     ErrorTrap trap(d);
-    XWindowAttributes attributes;
-    return exists(d, Window(window), &attributes) && !trap.failed() && attributes.map_state == IsViewable;
+    return viewable(d, Window(window)) && !trap.failed();
 }
 
 bool isFrameViewable(quint64 window)
@@ -410,8 +416,7 @@ bool isFrameViewable(quint64 window)
         return false;
     for (Window parent = parentOf(d, top); parent != 0 && parent != root; parent = parentOf(d, top))
         top = parent;
-    XWindowAttributes attributes;
-    return XGetWindowAttributes(d, top, &attributes) && !trap.failed() && attributes.map_state == IsViewable;
+    return viewable(d, top) && !trap.failed();
 }
 
 quint64 rootWindow()

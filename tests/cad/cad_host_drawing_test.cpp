@@ -7,7 +7,7 @@
 #include "cad/CadConnection.h"
 #include "cad/CadObject.h"
 #include "imaging/Aci.h"
-#include "platform/WindowSystem.h"
+#include "tests/support/SharedDisplay.h"
 #include <QApplication>
 #include <QDBusObjectPath>
 #include <QElapsedTimer>
@@ -80,7 +80,7 @@ protected:
         ASSERT_TRUE(connectCad(m_progId, m_app, false));
         m_doc = m_app.getObject(QStringLiteral("ActiveDocument"));
         m_area = m_doc.get(QStringLiteral("HWND")).toULongLong();
-        ASSERT_TRUE(bringToFront(m_app.get(QStringLiteral("HWND")).toULongLong()));
+        ASSERT_TRUE(bringToFrontWithin(m_app.get(QStringLiteral("HWND")).toULongLong()));
         QThread::msleep(300);  // first paint
     }
     QString writeDxf(const QByteArray& content)
@@ -131,7 +131,7 @@ protected:
             for (int waited = 0; waited < 100 && !done; ++waited)
                 QThread::msleep(50);
             if (!done)
-                injectEscape();  // nobody answered: end the pick so the test cannot hang
+                pressEscapeIn(m_area);  // nobody answered: end the pick so the test cannot hang
         });
         QList<double> result;
         try {

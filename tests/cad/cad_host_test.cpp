@@ -4,7 +4,7 @@
 #include "cad/CadConnection.h"
 #include "cad/CadObject.h"
 #include "cad/MessageFilter.h"
-#include "platform/WindowSystem.h"
+#include "tests/support/SharedDisplay.h"
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -138,17 +138,14 @@ TEST_F(CadHostTest, BusyCallsAreRetriedEverySecondRejectedOnesFailAtOnce)
 TEST_F(CadHostTest, AnEscapeCancelsAPick)
 {
     const quint64 main = m_app.get("HWND").toULongLong();
-    ASSERT_TRUE(bringToFront(main));
-    // The display is shared with tests running beside this one: a window of
-    // theirs may take the focus, so the key is pressed again (the host in
-    // front) until the pick ends.
+    // A window of a test running beside this one may hold the focus for a
+    // while: the key is pressed again, with the host in front, until the pick ends.
     std::atomic<bool> ended{false};
     std::thread escape([&] {
         for (int tries = 0; tries < 20 && !ended; ++tries) {
             QThread::msleep(500);
             if (ended) break;
-            bringToFront(main);
-            injectEscape();
+            pressEscapeIn(main);
         }
     });
     try {

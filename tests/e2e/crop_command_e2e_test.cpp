@@ -4,6 +4,7 @@
 #include "CadHostProcess.h"
 #include "HostView.h"
 #include "tests/support/QtTestSupport.h"
+#include "tests/support/SharedDisplay.h"
 #include "CropWindowDouble.h"
 #include "../../bench/corpus/CorpusDxf.h"
 #include "app/AppPaths.h"
@@ -132,7 +133,7 @@ protected:
             for (int waited = 0; !done && waited < 200; ++waited)
                 QThread::msleep(50);
             if (!done)
-                QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+                pressEscapeIn(m_drawingArea);  // nobody answered: end the pick so the test cannot hang
         });
         command.run();
         done = true;
@@ -438,7 +439,7 @@ TEST_P(CropEscapeE2E, EscapeAtACornerLeavesEverythingAsItWas)
             click(first);
             return true;
         }
-        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        EXPECT_TRUE(pressEscapeIn(m_drawingArea));
         return false;
     });
 

@@ -27,13 +27,7 @@ protected:
     }
 
 private:
-    void centre() {
-        QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-        if (!screen) return;
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    void centre() { MessageBoxes::centreOnScreen(this, parentWidget() ? parentWidget()->screen() : nullptr); }
 };
 
 bool isShownAndNotMinimised(const QWidget* w) {
@@ -57,6 +51,14 @@ void keepAboveMainWindow(QWidget* dialog) {
     QWidget* owner = owningWindow();
     if (owner == dialog) owner = nullptr;
     dialog->setParent(owner, flags);
+}
+
+void centreOnScreen(QWidget* window, QScreen* screen) {
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
 }
 
 QMessageBox::StandardButton show(QMessageBox::Icon icon, const QString& text,

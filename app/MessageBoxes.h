@@ -5,6 +5,7 @@
 // itself kept on top; a message box is centred on the screen.
 #include <QMessageBox>
 
+class QScreen;
 class QWidget;
 
 namespace MessageBoxes {
@@ -14,6 +15,10 @@ QWidget* owningWindow();
 
 // For dialogs of MIRTEX's own (call before showing them): the same treatment.
 void keepAboveMainWindow(QWidget* dialog);
+
+// Moves the window's frame to the centre of the screen's available area
+// (the primary screen when `screen` is null).
+void centreOnScreen(QWidget* window, QScreen* screen);
 
 // Modal box with the application title; returns the button chosen.
 QMessageBox::StandardButton show(QMessageBox::Icon icon, const QString& text,

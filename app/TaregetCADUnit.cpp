@@ -254,11 +254,7 @@ void TTargetCADForm::SpeedButton3Click() {
 
 void TTargetCADForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (const QScreen* screen = this->screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    MessageBoxes::centreOnScreen(this, screen());
     FormShow();
 }
 

@@ -17,6 +17,20 @@ Axes axes(double angleDeg)
     return {std::cos(a), -std::sin(a), std::sin(a), std::cos(a)};
 }
 
+// How far points reach along the text direction (d) and across it (n).
+struct Extent {
+    double minD = 1e18, maxD = -1e18, minN = 1e18, maxN = -1e18;
+
+    void add(double x, double y, const Axes& ax)
+    {
+        const double d = x * ax.dx + y * ax.dy, n = x * ax.nx + y * ax.ny;
+        minD = std::min(minD, d);
+        maxD = std::max(maxD, d);
+        minN = std::min(minN, n);
+        maxN = std::max(maxN, n);
+    }
+};
+
 double profileSharpness(const TextBlock& block, double angleDeg)
 {
     const Axes ax = axes(angleDeg);
@@ -64,15 +78,11 @@ std::array<float, 8> LineFrame::sourceQuad(int l, int t, int r, int b) const
 LineFrame frameFor(const TextBlock& block, double angleDeg, double targetSize)
 {
     const Axes ax = axes(angleDeg);
-    double minD = 1e18, maxD = -1e18, minN = 1e18, maxN = -1e18;
+    Extent e;
     for (int cx : {block.left, block.right + 1})
-        for (int cy : {block.top, block.bottom + 1}) {
-            const double d = cx * ax.dx + cy * ax.dy, n = cx * ax.nx + cy * ax.ny;
-            minD = std::min(minD, d);
-            maxD = std::max(maxD, d);
-            minN = std::min(minN, n);
-            maxN = std::max(maxN, n);
-        }
+        for (int cy : {block.top, block.bottom + 1})
+            e.add(cx, cy, ax);
+    auto& [minD, maxD, minN, maxN] = e;
     LineFrame f;
     f.angleDeg = angleDeg;
     f.scale = std::clamp(targetSize / std::max(1.0, block.charSize), 1.0, 4.0);
@@ -94,17 +104,12 @@ LineFrame lineInputFrame(const std::vector<int>& xs, const std::vector<int>& ys,
                          double marginAbove, double marginBelow, double marginEnds)
 {
     const Axes ax = axes(angleDeg);
-    double minD = 1e18, maxD = -1e18, minN = 1e18, maxN = -1e18;
+    Extent e;
     for (size_t i = 0; i < xs.size(); ++i)
         for (double ox : {0.0, 1.0})
-            for (double oy : {0.0, 1.0}) {
-                const double x = xs[i] + ox, y = ys[i] + oy;
-                const double d = x * ax.dx + y * ax.dy, n = x * ax.nx + y * ax.ny;
-                minD = std::min(minD, d);
-                maxD = std::max(maxD, d);
-                minN = std::min(minN, n);
-                maxN = std::max(maxN, n);
-            }
+            for (double oy : {0.0, 1.0})
+                e.add(xs[i] + ox, ys[i] + oy, ax);
+    auto& [minD, maxD, minN, maxN] = e;
     LineFrame f;
     f.angleDeg = angleDeg;
     if (xs.empty())

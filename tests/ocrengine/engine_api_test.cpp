@@ -116,6 +116,18 @@ protected:
         }
         return 0;
     }
+
+    // The lines as the matching helpers take them; `read` gets their texts,
+    // one a line, for failure messages.
+    static QList<RecognisedLine> recognised(const std::vector<EngineLine>& lines, std::string& read)
+    {
+        QList<RecognisedLine> got;
+        for (const EngineLine& l : lines) {
+            got.append({QString::fromStdString(l.text), l.box});
+            read += l.text + "\n";
+        }
+        return got;
+    }
 };
 Api EngineApi::api{};
 int64_t EngineApi::pipeline = 0;
@@ -239,12 +251,8 @@ TEST_F(EngineApi, ReadsLinesInEveryOrientation)
         const RenderedSample sample = renderSample(scene.size, scene.background, scene.lines);
         std::vector<EngineLine> lines;
         ASSERT_EQ(run(sample.image, 1000, lines), 0) << scene.name;
-        QList<RecognisedLine> got;
         std::string read;
-        for (const EngineLine& l : lines) {
-            got.append({QString::fromStdString(l.text), l.box});
-            read += l.text + "\n";
-        }
+        const QList<RecognisedLine> got = recognised(lines, read);
         EXPECT_EQ(got.size(), scene.lines.size()) << scene.name << "\n" << read;
         for (qsizetype i = 0; i < scene.lines.size(); ++i) {
             const SampleLine& drawn = scene.lines[i];
@@ -311,12 +319,8 @@ TEST_F(EngineApi, ReadsCadLetteringAndIgnoresGraphics)
         }
         std::vector<EngineLine> lines;
         ASSERT_EQ(run(sample.image, 1000, lines), 0) << scene.name;
-        QList<RecognisedLine> got;
         std::string read;
-        for (const EngineLine& l : lines) {
-            got.append({QString::fromStdString(l.text), l.box});
-            read += l.text + "\n";
-        }
+        const QList<RecognisedLine> got = recognised(lines, read);
         EXPECT_EQ(got.size(), scene.lines.size()) << scene.name << "\n" << read;
         for (qsizetype i = 0; i < scene.lines.size(); ++i) {
             const LineMatch m = matchLine(scene.lines[i], sample.boxes[i], got);

@@ -21,7 +21,9 @@ constexpr double kStepReach = 2.5;    // line thicknesses after a gap whose glyp
 constexpr double kHeightGap = 0.25;   // ... when the gap is at least this many heights wide
 constexpr double kMarkHeight = 0.4;   // shorter than this beside text is a mark of it (ー . ,), not other text
 constexpr double kTallRatio = 1.2;    // blocks this much taller than wide may run vertically
-constexpr double kMinSkew = 3;        // degrees; less is read as level
+constexpr double kMinSkew = 3;        // degrees; less is read as level ...
+constexpr double kMinLongSkew = 1;    // ... unless the line is long enough that
+constexpr double kSkewDrift = 0.3;    // its far end lies this many characters off level
 constexpr double kSkewLength = 3;     // blocks shorter than this many characters are too short to tell a slant
 constexpr float kMinConfidence = 0.5f;  // below this a reading is taken for graphics, not text
 constexpr double kMinFallbackScore = 0.05;  // below this a block is not worth a second reader
@@ -356,7 +358,8 @@ void readLines(const LineRecognizer& rec, const InkImage& ink, int maxLines, std
         const int w = block.right - block.left + 1, h = block.bottom - block.top + 1;
         const bool long_ = std::max(w, h) > kSkewLength * block.charSize;
         double skew = long_ ? sharpestAngle(block, 0, 20) : 0;
-        if (std::abs(skew) < kMinSkew)
+        const double drift = std::max(w, h) * std::tan(std::abs(skew) * kPi / 180);
+        if (std::abs(skew) < kMinSkew && (std::abs(skew) < kMinLongSkew || drift < kSkewDrift * block.charSize))
             skew = 0;
         Candidate best = readAt(rec, ink, layout, int(b), skew);
         if (h > kTallRatio * w && h > 1.5 * block.charSize) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -97,17 +98,47 @@ int overlap(int lo1, int hi1, int lo2, int hi2)
     return std::min(hi1, hi2) - std::max(lo1, lo2) + 1;
 }
 
-// Two groups side by side on one row, or two glyph-like groups one above the
-// other in one column: the wider join applies only along a line, never between
-// the rows of a paragraph.
-bool alongOneLine(const Component& a, const Component& b)
+bool glyphLike(const Component& c)
+{
+    return c.right - c.left <= 1.5 * (c.bottom - c.top + 1);
+}
+
+// A thin level dash no wider than a column and centred on it: the ー of
+// vertical lettering, drawn level between the glyphs above and below it.
+bool markInColumnOf(const Component& mark, const Component& glyph)
+{
+    const int centre = (mark.left + mark.right) / 2;
+    const int width = mark.right - mark.left + 1;
+    return glyphLike(glyph) && centre >= glyph.left && centre <= glyph.right
+        && width <= 1.1 * (glyph.right - glyph.left + 1) && 4 * (mark.bottom - mark.top + 1) <= width;
+}
+
+// How near two groups must be to join, for groups of `cap` size at the most.
+// Groups side by side on one row, or glyph-like groups (and the marks between
+// them) one above the other in one column, join over the wider gap of a line,
+// never over the gap between the rows of a paragraph. A mark in a column
+// is measured against the column's width, as its gaps are.
+double joinReach(const Component& a, const Component& b, double cap)
 {
     const int ha = a.bottom - a.top + 1, hb = b.bottom - b.top + 1;
     const int wa = a.right - a.left + 1, wb = b.right - b.left + 1;
-    const bool sameRow = overlap(a.top, a.bottom, b.top, b.bottom) >= std::min(ha, hb) / 2;
-    const bool glyphs = wa <= 1.5 * ha && wb <= 1.5 * hb;
-    const bool sameColumn = glyphs && overlap(a.left, a.right, b.left, b.right) >= std::min(wa, wb) / 2;
-    return sameRow || sameColumn;
+    double size = std::max(a.thickness(), b.thickness());
+    if (markInColumnOf(b, a))
+        size = std::max(size, double(wa));
+    else if (markInColumnOf(a, b))
+        size = std::max(size, double(wb));
+    else if (overlap(a.top, a.bottom, b.top, b.bottom) < std::min(ha, hb) / 2
+             && !(glyphLike(a) && glyphLike(b) && overlap(a.left, a.right, b.left, b.right) >= std::min(wa, wb) / 2))
+        return kJoinGap * std::min(cap, size);
+    return kGroupJoinGap * std::min(cap, size);
+}
+
+int nearestGap(const std::vector<Component>& comps, const std::vector<int>& members, const Component& other)
+{
+    int gap = std::numeric_limits<int>::max();
+    for (int i : members)
+        gap = std::min(gap, gapBetween(comps[size_t(i)], other));
+    return gap;
 }
 
 // Lettering drawn as strokes falls into many small components (a kanji into
@@ -118,6 +149,7 @@ bool alongOneLine(const Component& a, const Component& b)
 void joinByGroupSize(const std::vector<Component>& comps, const std::vector<int>& order, UnionFind& uf)
 {
     std::vector<Component> group(comps.size(), Component{0, 0, -1, -1, 0});
+    std::vector<std::vector<int>> members(comps.size());
     std::vector<int> roots;
     for (int i : order) {
         const int r = uf.find(i);
@@ -130,6 +162,7 @@ void joinByGroupSize(const std::vector<Component>& comps, const std::vector<int>
             g = {std::min(g.left, c.left), std::min(g.top, c.top), std::max(g.right, c.right),
                  std::max(g.bottom, c.bottom), g.pixels + c.pixels};
         }
+        members[size_t(r)].push_back(i);
     }
     std::vector<double> thickness;
     for (int r : roots)
@@ -145,8 +178,13 @@ void joinByGroupSize(const std::vector<Component>& comps, const std::vector<int>
             const Component& gb = group[size_t(roots[b])];
             if (gb.left - ga.right - 1 > kGroupJoinGap * cap)
                 break;
-            const double size = std::min(cap, double(std::max(ga.thickness(), gb.thickness())));
-            if (gapBetween(ga, gb) <= (alongOneLine(ga, gb) ? kGroupJoinGap : kJoinGap) * size)
+            const double reach = joinReach(ga, gb, cap);
+            if (gapBetween(ga, gb) > reach)
+                continue;
+            // The bounds of a group may hold much empty space (a slanted line's
+            // do): the strokes of each must come near the other.
+            if (nearestGap(comps, members[size_t(roots[a])], gb) <= reach
+                && nearestGap(comps, members[size_t(roots[b])], ga) <= reach)
                 uf.join(roots[a], roots[b]);
         }
     }

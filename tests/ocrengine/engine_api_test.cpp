@@ -230,6 +230,7 @@ TEST_F(EngineApi, ReadsLinesInEveryOrientation)
         QColor background;
         QList<SampleLine> lines;
         int maxEdits;
+        double maxTurn = 5.0;  // degrees between the drawn and the read direction
     };
     const QColor yellow(255, 255, 0), cyan(0, 255, 255);
     const Scene scenes[] = {
@@ -237,6 +238,8 @@ TEST_F(EngineApi, ReadsLinesInEveryOrientation)
         {"270 degrees", {90, 330}, Qt::white, {{QStringLiteral("玄関ホール 3,640"), {35, 20}, 24, 270}}, 1},
         {"15 degrees", {360, 160}, Qt::black, {{QStringLiteral("平面図 S=1/100"), {20, 130}, 24, 15, SampleLayout::Horizontal, yellow}}, 1},
         {"-10 degrees", {360, 120}, Qt::white, {{QStringLiteral("天井高 CH=2400"), {20, 40}, 22, -10}}, 1},
+        // Far enough for its end to lie a third of its height off level.
+        {"2 degrees, long", {460, 80}, Qt::black, {{QStringLiteral("鉄筋コンクリート造 外壁仕上"), {20, 55}, 22, 2, SampleLayout::Horizontal, Qt::white}}, 1, 1.0},
         {"vertical", {80, 260}, Qt::black, {{QStringLiteral("避難経路"), {40, 15}, 26, 0, SampleLayout::Vertical, cyan}}, 1},
         {"small text", {260, 40}, Qt::black, {{QStringLiteral("給水管 D13"), {10, 24}, 14, 0, SampleLayout::Horizontal, Qt::white}}, 1},
         {"mixed",
@@ -260,7 +263,7 @@ TEST_F(EngineApi, ReadsLinesInEveryOrientation)
             ASSERT_GE(m.index, 0) << scene.name << ": nothing near " << drawn.text.toStdString() << "\n" << read;
             EXPECT_LE(m.edits, scene.maxEdits) << scene.name << ": read " << got[m.index].text.toStdString();
             EXPECT_LE(m.cornerError, 0.5 * drawn.pixelSize) << scene.name << "\n" << read;
-            EXPECT_LE(m.directionError, 5.0) << scene.name;
+            EXPECT_LE(m.directionError, scene.maxTurn) << scene.name;
             const auto& b = got[m.index].box;
             if (drawn.layout == SampleLayout::Vertical) {
                 // Upright corners and a tall box: the reader takes it for a column.

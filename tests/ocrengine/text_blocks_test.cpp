@@ -63,4 +63,47 @@ TEST(TextBlocks, ALinesDotIsShownWithItAndARuleUnderItIsNot)
     EXPECT_EQ(rule, 255) << "the rule is not";
 }
 
+// Glyphs of 10 x 10 pixels, 14 apart, rising `perGlyph` pixels each.
+void paintLine(InkImage& ink, int left, int top, int glyphs, double perGlyph = 0)
+{
+    for (int i = 0; i < glyphs; ++i) {
+        const int y = top - int(std::lround(i * perGlyph));
+        paint(ink, left + 14 * i, y, left + 14 * i + 9, y + 9);
+    }
+}
+
+int blockAt(const TextLayout& layout, const InkImage& ink, int x, int y)
+{
+    return layout.blockOf[size_t(y) * size_t(ink.width) + size_t(x)];
+}
+
+TEST(TextBlocks, ALineUnderTheEmptyCornerOfASlantedLineIsAnotherBlock)
+{
+    // A line rising 15 degrees, a level line just under the bounds of its
+    // right half (its own glyphs there are 40 pixels higher), and words
+    // elsewhere that set the usual size.
+    InkImage ink = blankInk(400, 200);
+    paintLine(ink, 10, 100, 12, 3.75);
+    paintLine(ink, 150, 118, 5);
+    for (int top : {150, 180})
+        paintLine(ink, 10, top, 3);
+    paintLine(ink, 250, 20, 3);
+    const TextLayout layout = findTextBlocks(ink);
+    EXPECT_NE(blockAt(layout, ink, 12, 102), blockAt(layout, ink, 152, 120));
+    EXPECT_EQ(blockAt(layout, ink, 12, 102), blockAt(layout, ink, 166, 62)) << "the slanted line is one block";
+}
+
+TEST(TextBlocks, AColumnKeepsTheLevelDashBetweenItsGlyphs)
+{
+    // A column of 10-pixel glyphs 16 apart; the fourth cell holds a dash
+    // drawn level in the middle of the cell, as vertical lettering shows ー.
+    InkImage ink = blankInk(100, 120);
+    for (int top : {10, 26, 42, 74, 90})
+        paint(ink, 50, top, 59, top + 9);
+    paint(ink, 50, 63, 58, 64);
+    const TextLayout layout = findTextBlocks(ink);
+    ASSERT_EQ(layout.blocks.size(), 1u);
+    EXPECT_EQ(blockAt(layout, ink, 54, 63), 0);
+}
+
 }  // namespace

@@ -114,7 +114,11 @@ QString LineRenderer::randomFigure()
     case 1: return "W" + num(3, 30) + "00×H" + num(3, 30) + "00";
     case 2: return "@" + num(1, 60) + "0";
     case 3: return (rng_.bounded(2) ? "GL" : "FL") + QString(rng_.bounded(2) ? "+" : "-") + grouped(0, 3000);
-    case 4: return "S=1/" + QStringList{"10", "20", "30", "50", "100", "200", "500"}[rng_.bounded(7)];
+    case 4: {  // a scale, as "S=1/50", "S=1:50" or "1:50"
+        const QString scale = QStringList{"10", "20", "30", "50", "100", "200", "500"}[rng_.bounded(7)];
+        const int form = rng_.bounded(4);
+        return (form < 2 ? "S=1/" : form == 2 ? "S=1:" : "1:") + scale;
+    }
     case 5: return "t=" + num(1, 30) + (rng_.bounded(3) ? "" : "." + num(1, 9));
     case 6: return "R=" + num(1, 3000);
     case 7: return grouped(100, 99999);
@@ -214,24 +218,28 @@ LineSample LineRenderer::next()
             else
                 face = kTrainFaces[rng_.bounded(int(std::size(kTrainFaces)))];
         }
-        LineSample s = draw(text, strokes, face.family, face.weight, size, aa, clutter, angle);
+        // Training lines only, so that the validation lines of the held-out sets stay as they were.
+        const bool hollow = !strokes && set_ == LineSet::Train && rng_.bounded(100) < 15;
+        const Lettering lettering = strokes ? Lettering::Strokes : hollow ? Lettering::HollowFace : Lettering::Face;
+        LineSample s = draw(text, lettering, face.family, face.weight, size, aa, clutter, angle);
         if (s.width == 0)
             continue;
-        s.style = face.style;
+        s.style = hollow ? QStringLiteral("outline") : QString(face.style);
         return s;
     }
 }
 
-LineSample LineRenderer::render(const QString& text, bool strokes, int size, bool antialiased)
+LineSample LineRenderer::render(const QString& text, Lettering lettering, int size, bool antialiased)
 {
-    LineSample s = draw(text, strokes, kTrainFaces[2].family, kTrainFaces[2].weight, size, antialiased, false, 0);
-    s.style = strokes ? "stroke" : "regular";
+    LineSample s = draw(text, lettering, kTrainFaces[2].family, kTrainFaces[2].weight, size, antialiased, false, 0);
+    s.style = lettering == Lettering::Strokes ? "stroke" : lettering == Lettering::HollowFace ? "outline" : "regular";
     return s;
 }
 
-LineSample LineRenderer::draw(const QString& text, bool strokes, const QString& family, int weight, int size,
+LineSample LineRenderer::draw(const QString& text, Lettering lettering, const QString& family, int weight, int size,
                               bool antialiased, bool clutter, double angle)
 {
+    const bool strokes = lettering == Lettering::Strokes;
     LineSample out;
     out.text = text;
     out.size = size;
@@ -303,6 +311,10 @@ LineSample LineRenderer::draw(const QString& text, bool strokes, const QString& 
                     q << QPointF(v.x, -v.y);
                 p.drawPolyline(q);
             }
+        } else if (lettering == Lettering::HollowFace) {
+            QPen pen(colour, 1);
+            pen.setCosmetic(true);
+            p.strokePath(path, pen);
         } else {
             p.fillPath(path, colour);
         }

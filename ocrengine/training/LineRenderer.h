@@ -1,8 +1,9 @@
 #pragma once
 // Random text lines as a CAD screen shows them, rendered for the line
 // recogniser: drawing vocabulary, dimension-like figures and random strings
-// over the whole character set, in TrueType faces or as 1-pixel strokes of the
-// LibreCAD stroke fonts, 10-32 px (sometimes larger), ACI colours on black or
+// over the whole character set, in TrueType faces (filled, or hollow as a PDF
+// import draws a face's outlines) or as 1-pixel strokes of the LibreCAD stroke
+// fonts, 10-32 px (sometimes larger), ACI colours on black or
 // dark on white, with or without anti-aliasing, turned, with stray lines
 // touching or crossing. Each line is cut out and scaled exactly as the engine
 // prepares a line for the recogniser (lineInputFrame + renderView).
@@ -24,11 +25,17 @@ enum class LineSet {
     HeldOutStroke,  // a stroke design never trained on (AZOmix)
 };
 
+enum class Lettering {
+    Face,        // a TrueType face, filled
+    HollowFace,  // its glyph outlines drawn as 1-pixel lines
+    Strokes,     // the stroke fonts' 1-pixel lines, as a CAD draws SHX text
+};
+
 struct LineSample {
     QString text;                 // what is drawn, blanks included
     int width = 0, height = 0;    // the recogniser's view
     std::vector<uint8_t> pixels;  // dark on light, row-major
-    QString style;                // "stroke", "thin", "regular" or "bold"
+    QString style;                // "stroke", "outline", "thin", "regular" or "bold"
     int size = 0;                 // text height in screen pixels (em for faces, capitals for strokes)
     QImage scene;                 // the screen picture the line was cut from
 };
@@ -53,15 +60,15 @@ public:
     LineRenderer(LineRendererData data, LineSet set, quint32 seed);
     LineSample next();
     // One line of the given text in the given style; used by tests.
-    LineSample render(const QString& text, bool strokes, int size, bool antialiased);
+    LineSample render(const QString& text, Lettering lettering, int size, bool antialiased);
 
 private:
     QString randomCharacter();
     QString randomText(bool strokes);
     QString randomFigure();
     QString strokeCoverable(const QString& text);
-    LineSample draw(const QString& text, bool strokes, const QString& face, int weight, int size, bool antialiased,
-                    bool clutter, double angle);
+    LineSample draw(const QString& text, Lettering lettering, const QString& face, int weight, int size,
+                    bool antialiased, bool clutter, double angle);
 
     LineRendererData data_;
     LineSet set_;

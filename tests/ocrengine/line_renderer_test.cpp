@@ -64,7 +64,9 @@ TEST_F(LineRendererTest, LinesAreRecogniserViewsOfTheirText)
         EXPECT_GT(sorted[sorted.size() / 2] - sorted.front(), 60) << s.text.toStdString();
         styles.append(s.style);
     }
-    for (const char* style : {"stroke", "regular", "thin"})
+    for (int i = 0; i < 60; ++i)
+        styles.append(renderer.next().style);
+    for (const char* style : {"stroke", "regular", "thin", "outline"})
         EXPECT_TRUE(styles.contains(style)) << style;
 }
 
@@ -82,15 +84,21 @@ TEST_F(LineRendererTest, SameSeedSameLines)
     EXPECT_TRUE(differs);
 }
 
-TEST_F(LineRendererTest, StrokeLetteringIsDrawnWithOnePixelLines)
+TEST_F(LineRendererTest, StrokeAndHollowLetteringAreDrawnWithOnePixelLines)
 {
     LineRenderer renderer(load(LineSet::Train), LineSet::Train, 3);
-    const LineSample strokes = renderer.render("φ100 基礎", true, 24, false);
-    const LineSample face = renderer.render("φ100 基礎", false, 24, false);
+    const LineSample strokes = renderer.render("φ100 基礎", Lettering::Strokes, 24, false);
+    const LineSample face = renderer.render("φ100 基礎", Lettering::Face, 24, false);
+    const LineSample hollow = renderer.render("φ100 基礎", Lettering::HollowFace, 24, false);
     ASSERT_GT(strokes.width, 0);
     ASSERT_GT(face.width, 0);
+    ASSERT_GT(hollow.width, 0);
     EXPECT_LT(solidShare(strokes.scene), 0.05);
     EXPECT_GT(solidShare(face.scene), 0.2);
+    EXPECT_LT(solidShare(hollow.scene), 0.5 * solidShare(face.scene));
+    // The outlines of the same glyphs: the same extent as the filled face.
+    EXPECT_EQ(hollow.scene.size(), face.scene.size());
+    EXPECT_EQ(hollow.style, "outline");
 }
 
 TEST_F(LineRendererTest, HeldOutSetsDrawOnlyTheirOwnDesign)

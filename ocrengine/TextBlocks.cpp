@@ -122,13 +122,14 @@ double joinReach(const Component& a, const Component& b, double cap)
 {
     const int ha = a.bottom - a.top + 1, hb = b.bottom - b.top + 1;
     const int wa = a.right - a.left + 1, wb = b.right - b.left + 1;
+    const bool sameRow = overlap(a.top, a.bottom, b.top, b.bottom) >= std::min(ha, hb) / 2;
+    const bool sameColumn = glyphLike(a) && glyphLike(b) && overlap(a.left, a.right, b.left, b.right) >= std::min(wa, wb) / 2;
     double size = std::max(a.thickness(), b.thickness());
     if (markInColumnOf(b, a))
         size = std::max(size, double(wa));
     else if (markInColumnOf(a, b))
         size = std::max(size, double(wb));
-    else if (overlap(a.top, a.bottom, b.top, b.bottom) < std::min(ha, hb) / 2
-             && !(glyphLike(a) && glyphLike(b) && overlap(a.left, a.right, b.left, b.right) >= std::min(wa, wb) / 2))
+    else if (!sameRow && !sameColumn)
         return kJoinGap * std::min(cap, size);
     return kGroupJoinGap * std::min(cap, size);
 }

@@ -208,7 +208,10 @@ TEST_F(LispHost, HostileFilesEndInAnErrorLineWhileTheHostAnswers)
     }
 
     // Escape stops a running program (sending it needs the host to answer while the program runs).
-    const QString loop = writeFile("forever.lsp", "(setq n 0)\n(while t (setq n (1+ n)))\n");
+    // Each turn of the loop searches 65,536 characters, so the program runs for a minute
+    // before its step budget ends it: a busy machine may take a while to send the key.
+    const QString loop = writeFile("forever.lsp", "(setq big \"x\")\n(repeat 16 (setq big (strcat big big)))\n"
+                                                  "(while t (vl-string-search \"y\" big))\n");
     const qsizetype before = logSize();
     sendCommand("(load \"" + loop + "\")\r");
     // The host answers while the program runs: these calls return before it ends.

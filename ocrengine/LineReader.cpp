@@ -21,7 +21,8 @@ constexpr double kStepReach = 2.5;    // line thicknesses after a gap whose glyp
 constexpr double kHeightGap = 0.25;   // ... when the gap is at least this many heights wide
 constexpr double kMarkHeight = 0.4;   // shorter than this beside text is a mark of it (ー . ,), not other text
 constexpr double kTallRatio = 1.2;    // blocks this much taller than wide may run vertically
-constexpr double kSquareRatio = 0.8;  // blocks at least this tall for their width may be a short turned text
+constexpr double kSquareRatio = 0.8;  // blocks at least this tall for their width may be a short turned text ...
+constexpr double kSureLevel = 0.8;    // ... unless read level at least this surely
 constexpr double kMinSkew = 3;        // degrees; less is read as level ...
 constexpr double kMinLongSkew = 1;    // ... unless the line is long enough that
 constexpr double kSkewDrift = 0.3;    // its far end lies this many characters off level
@@ -369,9 +370,9 @@ void readLines(const LineRecognizer& rec, const InkImage& ink, int maxLines, std
                                 readColumn(rec, ink, layout, int(b))})
                 if (c.score > best.score)
                     best = std::move(c);
-        } else if (best.score < kMinConfidence && h >= kSquareRatio * w) {
+        } else if (best.score < kSureLevel && h >= kSquareRatio * w) {
             // Two or three glyphs turned by a right angle make a block about as
-            // tall as wide: when the level reading is unsure, try them turned.
+            // tall as wide: unless the level reading is sure, try them turned.
             // One glyph read so is an arc or a mark more often than a text.
             for (Candidate c : {readAt(rec, ink, layout, int(b), 90), readAt(rec, ink, layout, int(b), 270)})
                 if (c.score > best.score && c.lines.size() == 1 && characters(c.lines[0].text) >= 2)

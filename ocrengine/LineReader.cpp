@@ -375,7 +375,7 @@ void readLines(const LineRecognizer& rec, const InkImage& ink, int maxLines, std
             // tall as wide: unless the level reading is sure, try them turned.
             // One glyph read so is an arc or a mark more often than a text.
             for (Candidate c : {readAt(rec, ink, layout, int(b), 90), readAt(rec, ink, layout, int(b), 270)})
-                if (c.score > best.score && c.lines.size() == 1 && characters(c.lines[0].text) >= 2)
+                if (c.score > std::max(best.score, kSureLevel) && c.lines.size() == 1 && characters(c.lines[0].text) >= 2)
                     best = std::move(c);
         }
         const size_t before = out.size();

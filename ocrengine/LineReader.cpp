@@ -266,6 +266,7 @@ struct Candidate {
     std::vector<RecognizedLine> lines;
     std::vector<float> confidence;
     double score = 0;
+    bool glyphStack = false;  // one glyph a line, every piece read
 };
 
 size_t characters(const std::string& utf8)
@@ -308,20 +309,50 @@ void finish(Candidate& c)
     // A stack of one-character lines is a column read the wrong way more often than not.
     if (allSingle)
         c.score *= 0.5;
+    c.glyphStack = allSingle;
+}
+
+// The column's box, upright: top edge first.
+void setUprightBox(RecognizedLine& line, const TextBlock& b)
+{
+    const float l = float(b.left), t = float(b.top), r = float(b.right + 1), btm = float(b.bottom + 1);
+    const float box[8] = {l, t, r, t, r, btm, l, btm};
+    std::copy(std::begin(box), std::end(box), line.box);
+}
+
+// Upright glyphs of a column read level come back one a line, top to bottom:
+// when every piece was read, the stack is the column itself, as sure as its glyphs.
+Candidate stackAsColumn(const Candidate& level, const TextBlock& block)
+{
+    Candidate c;
+    if (!level.glyphStack)
+        return c;
+    RecognizedLine line;
+    for (const RecognizedLine& glyph : level.lines)
+        line.text += glyph.text;
+    setUprightBox(line, block);
+    c.lines.push_back(std::move(line));
+    c.confidence.push_back(float(2 * level.score));
+    c.score = 2 * level.score;
+    return c;
 }
 
 Candidate readAt(const LineRecognizer& rec, const InkImage& ink, const TextLayout& layout, int block, double angle)
 {
     Candidate c;
+    bool everyPiece = true;
     for (const LinePiece& piece : cutLines(layout.blocks[size_t(block)], angle)) {
         RecognizedLine line;
         float conf = 0;
         if (readPiece(rec, ink, layout, block, piece.xs, piece.ys, angle, line, conf)) {
             c.lines.push_back(std::move(line));
             c.confidence.push_back(conf);
+        } else {
+            everyPiece = false;
         }
     }
     finish(c);
+    c.glyphStack = c.glyphStack && everyPiece;
     return c;
 }
 
@@ -338,11 +369,7 @@ Candidate readColumn(const LineRecognizer& rec, const InkImage& ink, const TextL
     float conf = 0;
     if (!readPiece(rec, row, flat, 0, xs, ys, 0, line, conf))
         return c;
-    // The column's box, upright: top edge first.
-    const TextBlock& b = layout.blocks[size_t(block)];
-    const float l = float(b.left), t = float(b.top), r = float(b.right + 1), btm = float(b.bottom + 1);
-    const float box[8] = {l, t, r, t, r, btm, l, btm};
-    std::copy(std::begin(box), std::end(box), line.box);
+    setUprightBox(line, layout.blocks[size_t(block)]);
     c.lines.push_back(std::move(line));
     c.confidence.push_back(conf);
     finish(c);
@@ -366,8 +393,9 @@ void readLines(const LineRecognizer& rec, const InkImage& ink, int maxLines, std
         Candidate best = readAt(rec, ink, layout, int(b), skew);
         if (h > kTallRatio * w && h > 1.5 * block.charSize) {
             const double turn = sharpestAngle(block, 90, 20);
+            Candidate stack = skew == 0 ? stackAsColumn(best, block) : Candidate{};
             for (Candidate c : {readAt(rec, ink, layout, int(b), turn), readAt(rec, ink, layout, int(b), turn + 180),
-                                readColumn(rec, ink, layout, int(b))})
+                                readColumn(rec, ink, layout, int(b)), std::move(stack)})
                 if (c.score > best.score)
                     best = std::move(c);
         } else if (best.score < kSureLevel && h >= kSquareRatio * w) {

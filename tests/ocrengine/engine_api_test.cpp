@@ -243,6 +243,8 @@ TEST_F(EngineApi, ReadsLinesInEveryOrientation)
         // Far enough for its end to lie a third of its height off level.
         {"2 degrees, long", {460, 80}, Qt::black, {{QStringLiteral("鉄筋コンクリート造 外壁仕上"), {20, 55}, 22, 2, SampleLayout::Horizontal, Qt::white}}, 1, 1.0},
         {"vertical", {80, 260}, Qt::black, {{QStringLiteral("避難経路"), {40, 15}, 26, 0, SampleLayout::Vertical, cyan}}, 1},
+        // Each glyph read level is sure of itself: the column must not lose to an unsure reading of it laid out in a row.
+        {"vertical, three glyphs", {60, 110}, Qt::black, {{QStringLiteral("防火戸"), {30, 15}, 20, 0, SampleLayout::Vertical, Qt::white}}, 0},
         {"small text", {260, 40}, Qt::black, {{QStringLiteral("給水管 D13"), {10, 24}, 14, 0, SampleLayout::Horizontal, Qt::white}}, 1},
         {"mixed",
          {460, 360},

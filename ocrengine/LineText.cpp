@@ -84,7 +84,7 @@ std::string cleanLineText(const std::string& utf8)
 
 bool looksLikeGraphics(const std::string& utf8)
 {
-    static const std::u32string marks = U"()（）[]［］{}｛｝/／\\＼|｜¦-－‐ー一―_＿・.,，．、。'\"`´~～<>＜＞〈〉へくノ〇○◯◎Oo=＝▽△▼▲«»";
+    static const std::u32string marks = U"()（）[]［］{}｛｝/／\\＼|｜¦-－‐ー一―_＿・.,，．、。:：'\"`´~～<>＜＞〈〉へくノ〇○◯◎Oo=＝▽△▼▲«»";
     const std::u32string text = decode(utf8);
     bool any = false;
     for (char32_t c : text) {

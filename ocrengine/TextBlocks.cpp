@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <unordered_map>
 
 namespace {
 
@@ -213,6 +214,44 @@ void dropFramesAroundInk(const std::vector<Component>& comps, double typical, st
     }
 }
 
+// Two specks one above the other, a little apart, are the dots of a colon
+// (the "：" of "壁：石膏ボード" in a small or thin face): lettering, so that the
+// words either side of it join. A speck with another in line beyond either
+// dot belongs to a column of evenly spaced dots (a grid), not to a colon.
+void keepColons(const std::vector<Component>& comps, double typical, std::vector<int>& specks, std::vector<bool>& keep)
+{
+    std::unordered_map<int64_t, int> at;  // a speck's top-left pixel -> its index in comps
+    auto key = [](int x, int y) { return (int64_t(x) << 32) | uint32_t(y); };
+    for (int i : specks)
+        at[key(comps[size_t(i)].left, comps[size_t(i)].top)] = i;
+    // The first speck found at x-1..x+1 between `from` and `to` rows (either order).
+    auto speckNear = [&](int x, int from, int to) {
+        const int step = from <= to ? 1 : -1;
+        for (int y = from; y != to + step; y += step)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (const auto f = at.find(key(x + dx, y)); f != at.end())
+                    return f->second;
+        return -1;
+    };
+    const int widest = std::max(2, int(0.6 * typical));
+    std::vector<int> colon;
+    for (int i : specks) {
+        const Component& upper = comps[size_t(i)];
+        const int j = speckNear(upper.left, upper.top + 2, upper.top + widest);
+        if (j < 0)
+            continue;
+        const int spacing = comps[size_t(j)].top - upper.top;
+        if (speckNear(upper.left, upper.top - 1, upper.top - spacing - 2) >= 0
+            || speckNear(comps[size_t(j)].left, comps[size_t(j)].top + 1, comps[size_t(j)].top + spacing + 2) >= 0)
+            continue;
+        colon.push_back(i);
+        colon.push_back(j);
+    }
+    for (int i : colon)
+        keep[size_t(i)] = true;
+    specks.erase(std::remove_if(specks.begin(), specks.end(), [&](int i) { return keep[size_t(i)]; }), specks.end());
+}
+
 }  // namespace
 
 TextLayout findTextBlocks(const InkImage& image)
@@ -239,6 +278,7 @@ TextLayout findTextBlocks(const InkImage& image)
         if (speck)
             specks.push_back(int(i));
     }
+    keepColons(comps, typical, specks, keep);
     dropFramesAroundInk(comps, typical, keep);
 
     // Join neighbours: sort by left edge and compare within a sweeping window.

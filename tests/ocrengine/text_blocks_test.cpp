@@ -106,4 +106,25 @@ TEST(TextBlocks, AColumnKeepsTheLevelDashBetweenItsGlyphs)
     EXPECT_EQ(blockAt(layout, ink, 54, 63), 0);
 }
 
+TEST(TextBlocks, AColonJoinsTheWordsBesideItAndGridDotsDoNot)
+{
+    // "壁：石膏" of a small face: 10-pixel glyphs, a colon of two one-pixel dots
+    // in a gap 13 pixels wide (more than a blank), and the same words again
+    // with a column of grid dots 3 pixels apart in that gap.
+    InkImage ink = blankInk(200, 60);
+    for (int top : {10, 40}) {
+        paintLine(ink, 10, top, 3);
+        paintLine(ink, 61, top, 3);
+    }
+    paint(ink, 54, 12, 54, 12);
+    paint(ink, 54, 16, 54, 16);
+    for (int y = 30; y < 60; y += 3)
+        paint(ink, 54, y, 54, y);
+    const TextLayout layout = findTextBlocks(ink);
+    EXPECT_EQ(blockAt(layout, ink, 12, 12), blockAt(layout, ink, 63, 12)) << "one line through the colon";
+    EXPECT_GE(blockAt(layout, ink, 54, 12), 0);
+    EXPECT_NE(blockAt(layout, ink, 12, 42), blockAt(layout, ink, 63, 42)) << "grid dots join nothing";
+    EXPECT_EQ(blockAt(layout, ink, 54, 42), kSpeckInk);
+}
+
 }  // namespace

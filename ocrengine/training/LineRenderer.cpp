@@ -33,6 +33,12 @@ const Face kTrainFaces[] = {
     {"Noto Sans CJK JP", QFont::Bold, "bold"},    {"IPAexGothic", QFont::Normal, "regular"},
     {"IPAGothic", QFont::Normal, "regular"},      {"IPAPGothic", QFont::Normal, "regular"},
     {"Noto Serif CJK JP", QFont::Normal, "regular"},
+    // Designs of other foundries, so that the network learns the characters
+    // rather than a few faces: unseen drawings use faces of their own.
+    {"BIZ UDGothic", QFont::Normal, "regular"},   {"BIZ UDGothic", QFont::Bold, "bold"},
+    {"BIZ UDMincho", QFont::Normal, "regular"},   {"HanaMinA", QFont::Normal, "regular"},
+    {"MotoyaLCedar", QFont::Normal, "regular"},   {"MotoyaLMaru", QFont::Normal, "regular"},
+    {"Sawarabi Gothic", QFont::Normal, "regular"}, {"Sawarabi Mincho", QFont::Normal, "regular"},
 };
 const Face kHeldOutFaces[] = {{"IPAMincho", QFont::Normal, "regular"}};
 
@@ -72,15 +78,19 @@ bool loadRendererData(const QString& dataDir, const QString& fontDir, LineSet se
     }
     const char* kanji = set == LineSet::HeldOutStroke ? "azomix.lff" : "kst32b.lff";
     data.kanjiStrokes = std::make_shared<LffFont>();
-    data.latinStrokes = std::make_shared<LffFont>();
     std::string why;
-    if (!data.kanjiStrokes->load((fontDir + "/" + kanji).toStdString(), &why)
-        || !data.latinStrokes->load((fontDir + "/standard.lff").toStdString(), &why)) {
-        if (error)
-            *error = QString::fromStdString(why);
-        return false;
+    bool loaded = data.kanjiStrokes->load((fontDir + "/" + kanji).toStdString(), &why);
+    // Latin like txt.shx (standard) first, then the romans/simplex family CADs also use.
+    data.latinStrokes.clear();
+    for (const char* latin : {"standard.lff", "romans.lff", "simplex.lff", "romand.lff", "iso.lff"}) {
+        if (!loaded)
+            break;
+        data.latinStrokes.push_back(std::make_shared<LffFont>());
+        loaded = data.latinStrokes.back()->load((fontDir + "/" + latin).toStdString(), &why);
     }
-    return true;
+    if (!loaded && error)
+        *error = QString::fromStdString(why);
+    return loaded;
 }
 
 QStringList missingFaces(LineSet set)
@@ -180,7 +190,7 @@ QString LineRenderer::strokeCoverable(const QString& text)
 {
     QString out;
     for (const uint c : text.toUcs4()) {
-        if (c == ' ' || data_.kanjiStrokes->hasGlyph(c) || (c < 0x80 && data_.latinStrokes->hasGlyph(c))) {
+        if (c == ' ' || data_.kanjiStrokes->hasGlyph(c) || (c < 0x80 && data_.latinStrokes[0]->hasGlyph(c))) {
             out += QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
             continue;
         }
@@ -252,11 +262,14 @@ LineSample LineRenderer::draw(const QString& text, Lettering lettering, const QS
     QTransform toScreen;
     double penWidth = 1;
     if (strokes) {
-        // Latin like txt.shx drawn from the Latin font, the rest from the kanji font.
+        // Latin drawn from a Latin font (half the time txt.shx's look), the rest from the kanji font.
         const bool latinFont = rng_.bounded(3) != 0;
+        const size_t designs = data_.latinStrokes.size();
+        const LffFont* latin = rng_.bounded(2) ? data_.latinStrokes[0].get()
+                                               : data_.latinStrokes[size_t(rng_.bounded(int(designs)))].get();
         const double widthFactor = rng_.bounded(10) < 7 ? 1.0 : 0.75 + rng_.generateDouble() * 0.4;
         const double spacing = 1.0 + (rng_.bounded(5) == 0 ? rng_.generateDouble() * 0.6 : 0.0);
-        polylines = layoutStrokeText(*data_.kanjiStrokes, latinFont ? data_.latinStrokes.get() : nullptr,
+        polylines = layoutStrokeText(*data_.kanjiStrokes, latinFont ? latin : nullptr,
                                      text.toStdU32String(), spacing);
         for (StrokePolyline& p : polylines)
             for (StrokePoint& v : p)

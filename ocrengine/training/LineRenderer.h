@@ -44,7 +44,7 @@ struct LineRendererData {
     QStringList charset;      // one character per entry, the blank first
     QStringList vocabulary;   // drawing terms
     std::shared_ptr<LffFont> kanjiStrokes;  // kst32b (or the held-out design)
-    std::shared_ptr<LffFont> latinStrokes;  // standard (Latin, like txt.shx)
+    std::vector<std::shared_ptr<LffFont>> latinStrokes;  // standard (like txt.shx) first, then other Latin designs
 };
 
 // Reads charset.txt and vocabulary.txt from dataDir and the stroke fonts from

@@ -5,5 +5,7 @@
 set -eu
 PKGS="python3-torch python3-numpy python3-onnx
  fonts-noto-cjk fonts-noto-cjk-extra fonts-ipafont-gothic fonts-ipafont-mincho
- fonts-ipaexfont-gothic fonts-ipaexfont-mincho librecad-data"
+ fonts-ipaexfont-gothic fonts-ipaexfont-mincho librecad-data
+ fonts-morisawa-bizud-gothic fonts-morisawa-bizud-mincho fonts-hanazono fonts-motoya-l-cedar
+ fonts-motoya-l-maruberi fonts-sawarabi-gothic fonts-sawarabi-mincho"
 sh "$(dirname "$0")/../../scripts/install-packages.sh" $PKGS

@@ -54,6 +54,8 @@ TEST(LineCutting, SeparatesRowsAndTextsSideBySide)
         // フローリング: a dash and the short stroke of リ between full glyphs.
         {"a dash and a short kana stay in the word", {{0, 0, 14}, {18, 0, 14}, {36, 4, 7}, {47, 3, 9}, {60, 0, 14}},
          {{0, 0}}},
+        // 1,820㎜: a unit as short as lower case right after the figures.
+        {"a short unit right after the figures", {{0, 0, 24}, {26, 0, 24}, {52, 0, 24}, {80, 11, 13}}, {{0, 0}}},
         // 平面図 S=1/100 then 鉄筋…: the taller TEXT ends in its shorter digits.
         {"a smaller TEXT after the digits of a taller one",
          {{0, 0, 32}, {36, 0, 32}, {72, 10, 22}, {98, 10, 22}, {130, 12, 20}, {154, 12, 20}},

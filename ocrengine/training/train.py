@@ -202,6 +202,9 @@ def main():
     args = ap.parse_args()
 
     torch.set_num_threads(args.threads)
+    # The gradients of a trained model underflow into denormal numbers, which
+    # the CPU handles many times slower: flush them to zero.
+    torch.set_flush_denormal(True)
     torch.manual_seed(args.seed)
     np.random.seed(args.seed)
     os.makedirs(args.out, exist_ok=True)

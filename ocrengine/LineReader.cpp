@@ -16,6 +16,7 @@ constexpr double kThinRow = 0.5;      // a row this much thinner than the thicke
 // A gap this many line thicknesses wide separates two TEXTs; the blank of
 // stroke fonts like txt.shx is about one thickness wide.
 constexpr double kSplitGap = 1.3;
+constexpr double kSparseEdge = 0.25;  // rows of a line's edge with less ink than this of its median row are a tail
 constexpr double kHeightStep = 1.5;   // text this much taller or shorter beside a gap is another TEXT
 constexpr double kStepReach = 2.5;    // line thicknesses after a gap whose glyphs give the height there
 constexpr double kHeightGap = 0.4;    // ... when the gap is at least this many heights wide
@@ -110,6 +111,21 @@ std::vector<Run> rowsOf(const std::vector<int>& hist)
     }
 }
 
+// A row's thickness without its sparse edges: the tail of a comma or the
+// descender of a single glyph would otherwise widen the gap that separates
+// two TEXTs on the row.
+double coreThickness(const std::vector<int>& hist, Run row)
+{
+    std::vector<int> counts(hist.begin() + row.lo, hist.begin() + row.hi + 1);
+    std::nth_element(counts.begin(), counts.begin() + long(counts.size() / 2), counts.end());
+    const double sparse = kSparseEdge * counts[counts.size() / 2];
+    while (row.lo < row.hi && hist[size_t(row.lo)] < sparse)
+        ++row.lo;
+    while (row.hi > row.lo && hist[size_t(row.hi)] < sparse)
+        --row.hi;
+    return row.size();
+}
+
 void append(LinePiece& piece, const TextBlock& block, size_t i)
 {
     piece.xs.push_back(block.xs[i]);
@@ -124,7 +140,8 @@ std::vector<LinePiece> cutLines(const TextBlock& block, double angleDeg)
     const Projection p = project(block.xs, block.ys, angleDeg);
     std::vector<size_t> all(block.xs.size());
     std::iota(all.begin(), all.end(), 0);
-    const std::vector<Run> rows = rowsOf(histogram(p.across, p.minAcross, all));
+    const std::vector<int> acrossHist = histogram(p.across, p.minAcross, all);
+    const std::vector<Run> rows = rowsOf(acrossHist);
     std::vector<std::vector<size_t>> rowPixels(rows.size());
     for (size_t i : all) {
         const int bin = int(p.across[i] - p.minAcross);
@@ -138,7 +155,7 @@ std::vector<LinePiece> cutLines(const TextBlock& block, double angleDeg)
         const std::vector<size_t>& px = rowPixels[r];
         if (px.empty())
             continue;
-        const double thickness = rows[r].size();
+        const double thickness = coreThickness(acrossHist, rows[r]);
         const std::vector<Run> segments = runsOf(histogram(p.along, p.minAlong, px));
         // Each segment's extent across the line.
         std::vector<double> lo(segments.size(), 1e18), hi(segments.size(), -1e18);

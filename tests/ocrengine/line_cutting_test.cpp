@@ -46,6 +46,10 @@ TEST(LineCutting, SeparatesRowsAndTextsSideBySide)
         {"a word space stays", {{0, 0, 20}, {24, 0, 20}, {54, 0, 20}}, {{0, 0}}},
         {"a blank a height wide stays", {{0, 0, 20}, {24, 0, 20}, {64, 0, 20}}, {{0, 0}}},
         {"a TEXT 1.5 heights away", {{0, 0, 20}, {24, 0, 20}, {74, 0, 20}, {98, 0, 20}}, {{0, 0}, {74, 0}}},
+        // The tail of a comma below the first TEXT does not widen the gap that parts them.
+        {"a TEXT 1.5 heights after a comma's tail",
+         {{0, 0, 20}, {24, 0, 20}, {40, 20, 1}, {40, 21, 1}, {40, 22, 1}, {40, 23, 1}, {40, 24, 1}, {74, 0, 20}, {98, 0, 20}},
+         {{0, 0}, {74, 0}}},
         {"two rows", {{0, 0, 20}, {24, 0, 20}, {0, 30, 20}, {24, 30, 20}}, {{0, 0}, {0, 30}}},
         {"smaller text beside", {{0, 0, 24}, {28, 0, 24}, {60, 12, 12}, {75, 12, 12}, {90, 12, 12}},
          {{0, 0}, {60, 12}}},

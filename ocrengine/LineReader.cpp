@@ -30,6 +30,9 @@ constexpr double kSkewDrift = 0.3;    // its far end lies this many characters o
 constexpr double kSkewLength = 3;     // blocks shorter than this many characters are too short to tell a slant
 constexpr float kMinConfidence = 0.5f;  // below this a reading is taken for graphics, not text
 constexpr double kMinFallbackScore = 0.05;  // below this a block is not worth a second reader
+// A reading of a block that finds fewer than a third of the glyphs another
+// reading saw has read it as something else.
+constexpr double kFewerGlyphs = 3;
 constexpr double kColumnPitch = 1.05; // glyph cells of a column laid out in a row, in column widths
 
 struct Run {
@@ -291,6 +294,14 @@ size_t characters(const std::string& utf8)
     return size_t(std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80 && c != ' '; }));
 }
 
+size_t totalCharacters(const Candidate& c)
+{
+    size_t n = 0;
+    for (const RecognizedLine& line : c.lines)
+        n += characters(line.text);
+    return n;
+}
+
 // Reads one line view; the box is the ink's extent in the line's own direction.
 bool readPiece(const LineRecognizer& rec, const InkImage& ink, const TextLayout& layout, int block,
                const std::vector<int>& xs, const std::vector<int>& ys, double angleDeg, RecognizedLine& line,
@@ -411,9 +422,12 @@ void readLines(const LineRecognizer& rec, const InkImage& ink, int maxLines, std
         if (h > kTallRatio * w && h > 1.5 * block.charSize) {
             const double turn = sharpestAngle(block, 90, 20);
             Candidate stack = skew == 0 ? stackAsColumn(best, block) : Candidate{};
+            // Another way must read about as many glyphs as the level reading:
+            // the short lines of a paragraph make a tall block too.
+            const size_t levelChars = totalCharacters(best);
             for (Candidate c : {readAt(rec, ink, layout, int(b), turn), readAt(rec, ink, layout, int(b), turn + 180),
                                 readColumn(rec, ink, layout, int(b)), std::move(stack)})
-                if (c.score > best.score)
+                if (c.score > best.score && kFewerGlyphs * double(totalCharacters(c)) >= double(levelChars))
                     best = std::move(c);
         } else if (best.score < kSureLevel && h >= kSquareRatio * w) {
             // Two or three glyphs turned by a right angle make a block about as
@@ -434,6 +448,13 @@ void readLines(const LineRecognizer& rec, const InkImage& ink, int maxLines, std
             std::vector<RecognizedLine> more;
             fallback(std::max(0, block.left - margin), std::max(0, block.top - margin),
                      std::min(ink.width - 1, block.right + margin), std::min(ink.height - 1, block.bottom + margin), more);
+            // A reading with a third of the glyphs the recogniser saw has read
+            // something else ("HE" for a paragraph of five lines of rare kanji).
+            size_t found = 0;
+            for (const RecognizedLine& l : more)
+                found += characters(l.text);
+            if (kFewerGlyphs * double(found) < double(totalCharacters(best)))
+                more.clear();
             for (RecognizedLine& l : more)
                 if (int(out.size()) < maxLines)
                     out.push_back(std::move(l));

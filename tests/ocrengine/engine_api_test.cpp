@@ -354,6 +354,29 @@ TEST_F(EngineApi, ReadsCadLetteringAndIgnoresGraphics)
     EXPECT_TRUE(lines.empty()) << read;
 }
 
+// Five short lines of rare kanji make one block taller than wide, which the
+// recogniser reads level but unsure: neither a turned reading nor the other
+// reader may make a few glyphs of it.
+TEST_F(EngineApi, AParagraphOfUnsureLinesIsNotReadAsAFewTurnedGlyphs)
+{
+    const QColor yellow(255, 255, 0);
+    QList<SampleLine> paragraph;
+    const QStringList texts = {QStringLiteral("双唸¨豎櫑譬"), QStringLiteral("樌妍鈍鑒剋徒"), QStringLiteral("涛鋒慙沼珊嘸"),
+                               QStringLiteral("菠奬詩羇掾賞"), QStringLiteral("鄭狩痾脉嫌廝")};
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        paragraph.append({texts[i], {21, 28 + 30.8 * double(i)}, 14, 0, SampleLayout::Horizontal, yellow});
+    const RenderedSample sample = renderSample({420, 180}, Qt::black, paragraph);
+    std::vector<EngineLine> lines;
+    ASSERT_EQ(run(sample.image, 1000, lines), 0);
+    std::string read;
+    recognised(lines, read);
+    for (const EngineLine& l : lines) {
+        const double across = std::hypot(l.box[6] - l.box[0], l.box[7] - l.box[1]);
+        EXPECT_LT(std::abs(l.box[3] - l.box[1]), 0.1 * std::abs(l.box[2] - l.box[0])) << "a level row\n" << read;
+        EXPECT_LT(across, 2 * 14) << "one line high\n" << read;
+    }
+}
+
 // In a child process so the engine is loaded afresh from a folder that lacks the runtime.
 int createPipelineIn(const QString& folder)
 {

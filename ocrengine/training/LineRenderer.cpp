@@ -118,7 +118,13 @@ LineRenderer::LineRenderer(LineRendererData data, LineSet set, quint32 seed)
 QString LineRenderer::randomFigure()
 {
     auto num = [&](int lo, int hi) { return QString::number(rng_.bounded(lo, hi + 1)); };
-    auto grouped = [&](int lo, int hi) { return QLocale::c().toString(rng_.bounded(lo, hi + 1)); };
+    QLocale thousands = QLocale::c();
+    thousands.setNumberOptions(QLocale::DefaultNumberOptions);  // the C locale leaves the separator out
+    // Drawings write lengths with the thousands separator mostly, without it sometimes.
+    auto grouped = [&](int lo, int hi) {
+        const int n = rng_.bounded(lo, hi + 1);
+        return rng_.bounded(4) ? thousands.toString(n) : QString::number(n);
+    };
     switch (rng_.bounded(16)) {
     case 0: return "φ" + num(6, 300);
     case 1: return "W" + num(3, 30) + "00×H" + num(3, 30) + "00";

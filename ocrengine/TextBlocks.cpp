@@ -15,6 +15,8 @@ constexpr double kJoinGap = 0.8;     // components nearer than this many charact
 constexpr double kGroupJoinGap = 1.25;
 constexpr double kRuleLength = 5.0;  // a thin component this many characters long is a rule
 constexpr double kFrameSize = 3.0;   // a component enclosing ink this many characters across both ways is a frame
+constexpr double kLineRun = 3.0;     // a level or upright run of ink this many characters long is a drawn line
+constexpr double kScrap = 0.4;       // what is left of a drawn line smaller than this many characters is part of it
 
 struct Component {
     int left, top, right, bottom;
@@ -74,6 +76,98 @@ std::vector<int> label(const InkImage& img, std::vector<Component>& comps)
             comps.push_back(c);
         }
     return lab;
+}
+
+bool isRule(const Component& c, double typical)
+{
+    const double fill = double(c.pixels) / (double(c.right - c.left + 1) * (c.bottom - c.top + 1));
+    return c.extent() > kRuleLength * typical && (c.thickness() < typical / 3 || fill < 0.08);
+}
+
+// Lettering that touches a dimension line, a leader or a frame is one
+// component with it; a short dimension line with its ticks is no rule by its
+// size but joins the lettering above it. A component with a level or upright
+// run of ink three characters long is a drawn line: its long runs are taken away
+// (they stay its own, removed ink) and what is left is labelled anew, so that
+// glyphs come back as components of their own. Returns which components are
+// drawn lines.
+std::vector<bool> peelLines(const InkImage& img, std::vector<int>& lab, std::vector<Component>& comps, double typical)
+{
+    const int w = img.width;
+    const int minRun = std::max(8, int(kLineRun * typical));
+    const size_t before = comps.size();
+    std::vector<bool> drawn(before, false);
+    std::vector<uint8_t> onLine;
+    std::vector<int> stack;
+    for (size_t id = 0; id < before; ++id) {
+        const Component c = comps[id];
+        if (c.extent() < minRun)
+            continue;
+        const int bw = c.right - c.left + 1, bh = c.bottom - c.top + 1;
+        auto mine = [&](int x, int y) { return lab[size_t(y) * size_t(w) + size_t(x)] == int(id); };
+        auto cell = [&](int x, int y) -> uint8_t& { return onLine[size_t(y - c.top) * size_t(bw) + size_t(x - c.left)]; };
+        onLine.assign(size_t(bw) * size_t(bh), 0);
+        // Long runs along rows, then along columns.
+        for (int pass = 0; pass < 2; ++pass) {
+            const int outer = pass == 0 ? bh : bw, inner = pass == 0 ? bw : bh;
+            auto xy = [&](int o, int k) {
+                return pass == 0 ? std::pair<int, int>{c.left + k, c.top + o} : std::pair<int, int>{c.left + o, c.top + k};
+            };
+            for (int o = 0; o < outer; ++o)
+                for (int i = 0; i < inner;) {
+                    int end = i;
+                    while (end < inner && mine(xy(o, end).first, xy(o, end).second))
+                        ++end;
+                    if (end - i >= minRun) {
+                        drawn[id] = true;
+                        // A stroke crossing the line (ink on both sides of it) stays whole.
+                        for (int k = i; k < end; ++k) {
+                            const auto [x, y] = xy(o, k);
+                            const auto [bx, by] = xy(o - 1, k);
+                            const auto [ax, ay] = xy(o + 1, k);
+                            const bool crossed = o > 0 && o + 1 < outer && mine(bx, by) && mine(ax, ay);
+                            if (!crossed)
+                                cell(x, y) = 1;
+                        }
+                    }
+                    i = end + 1;
+                }
+        }
+        if (!drawn[id])
+            continue;
+        // What is left, in 8-connected pieces.
+        for (int y0 = c.top; y0 <= c.bottom; ++y0)
+            for (int x0 = c.left; x0 <= c.right; ++x0) {
+                if (!mine(x0, y0) || cell(x0, y0))
+                    continue;
+                const int piece = int(comps.size());
+                Component pc{x0, y0, x0, y0, 0};
+                lab[size_t(y0) * size_t(w) + size_t(x0)] = piece;
+                stack.assign(1, y0 * w + x0);
+                while (!stack.empty()) {
+                    const int p = stack.back();
+                    stack.pop_back();
+                    const int px = p % w, py = p / w;
+                    ++pc.pixels;
+                    pc.left = std::min(pc.left, px);
+                    pc.right = std::max(pc.right, px);
+                    pc.top = std::min(pc.top, py);
+                    pc.bottom = std::max(pc.bottom, py);
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            const int nx = px + dx, ny = py + dy;
+                            if (nx < c.left || ny < c.top || nx > c.right || ny > c.bottom || !mine(nx, ny) || cell(nx, ny))
+                                continue;
+                            lab[size_t(ny) * size_t(w) + size_t(nx)] = piece;
+                            stack.push_back(ny * w + nx);
+                        }
+                }
+                comps.push_back(pc);
+                // A scrap (the half of a tick that crosses the line) goes with the line.
+                drawn.push_back(pc.extent() < kScrap * typical);
+            }
+    }
+    return drawn;
 }
 
 // Character size of a set of components: the upper quartile of their extents,
@@ -258,7 +352,7 @@ TextLayout findTextBlocks(const InkImage& image)
 {
     TextLayout layout;
     std::vector<Component> comps;
-    const std::vector<int> lab = label(image, comps);
+    std::vector<int> lab = label(image, comps);
 
     std::vector<double> sizes;
     for (const Component& c : comps)
@@ -266,15 +360,14 @@ TextLayout findTextBlocks(const InkImage& image)
             sizes.push_back(c.extent());
     const double typical = std::max(4.0, characterSize(sizes));
 
-    // Specks, and long thin rules or frames (dimension lines, grid) are not lettering.
+    const std::vector<bool> drawnLine = peelLines(image, lab, comps, typical);
+    // Specks, drawn lines, and long thin rules or frames (dimension lines, grid) are not lettering.
     std::vector<bool> keep(comps.size());
     std::vector<int> specks;
     for (size_t i = 0; i < comps.size(); ++i) {
         const Component& c = comps[i];
-        const double fill = double(c.pixels) / (double(c.right - c.left + 1) * (c.bottom - c.top + 1));
         const bool speck = c.pixels < 3 && c.extent() < typical / 3;
-        const bool rule = c.extent() > kRuleLength * typical && (c.thickness() < typical / 3 || fill < 0.08);
-        keep[i] = !speck && !rule;
+        keep[i] = !speck && !drawnLine[i] && !isRule(c, typical);
         if (speck)
             specks.push_back(int(i));
     }

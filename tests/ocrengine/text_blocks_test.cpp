@@ -127,4 +127,33 @@ TEST(TextBlocks, AColonJoinsTheWordsBesideItAndGridDotsDoNot)
     EXPECT_EQ(blockAt(layout, ink, 54, 42), kSpeckInk);
 }
 
+TEST(TextBlocks, ADimensionLineUnderLetteringIsTakenAwayAndItsGlyphsStay)
+{
+    // Three 10-pixel glyphs on a dimension line 60 pixels long with a tick
+    // crossing each end: the first glyph stands on the line, touching it; a
+    // second word further down has a line drawn through its middle; words
+    // elsewhere set the usual size.
+    InkImage ink = blankInk(200, 90);
+    for (int top : {10, 40, 70})
+        paintLine(ink, 110, top, 5);
+    paintLine(ink, 20, 10, 3);
+    paint(ink, 10, 20, 69, 20);
+    for (int end : {10, 69})
+        for (int d = -3; d <= 3; ++d)
+            paint(ink, end + d, 20 - d, end + d, 20 - d);
+    paintLine(ink, 20, 50, 3);
+    paint(ink, 5, 55, 74, 55);
+    const TextLayout layout = findTextBlocks(ink);
+    const int word = blockAt(layout, ink, 22, 12);
+    ASSERT_GE(word, 0);
+    EXPECT_EQ(blockAt(layout, ink, 40, 20), kRemovedInk) << "the line is no lettering";
+    EXPECT_EQ(blockAt(layout, ink, 9, 21), kRemovedInk) << "nor its ticks";
+    EXPECT_EQ(layout.blocks[size_t(word)].bottom, 19) << "the glyph standing on it stays, the line goes";
+    const int crossed = blockAt(layout, ink, 22, 52);
+    ASSERT_GE(crossed, 0);
+    EXPECT_EQ(blockAt(layout, ink, 22, 58), crossed) << "a glyph the line crosses stays whole";
+    EXPECT_EQ(blockAt(layout, ink, 22, 55), crossed);
+    EXPECT_EQ(blockAt(layout, ink, 10, 55), kRemovedInk);
+}
+
 }  // namespace

@@ -125,7 +125,7 @@ QString LineRenderer::randomFigure()
         const int n = rng_.bounded(lo, hi + 1);
         return rng_.bounded(4) ? thousands.toString(n) : QString::number(n);
     };
-    switch (rng_.bounded(16)) {
+    switch (rng_.bounded(18)) {
     case 0: return "φ" + num(6, 300);
     case 1: return "W" + num(3, 30) + "00×H" + num(3, 30) + "00";
     case 2: return "@" + num(1, 60) + "0";
@@ -145,6 +145,8 @@ QString LineRenderer::randomFigure()
     case 12: return QString("H-") + num(100, 900) + "×" + num(50, 400);
     case 13: return num(1, 9) + "F";
     case 14: return QString(QChar('A' + rng_.bounded(26))) + "-" + num(1, 999);
+    case 15: return "No." + num(1, 99);
+    case 16: return num(2, 20) + (rng_.bounded(2) ? "帖" : "畳");
     default: return "CH=" + grouped(2000, 4000);
     }
 }

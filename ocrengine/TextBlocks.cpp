@@ -37,44 +37,49 @@ struct UnionFind {
     void join(int a, int b) { parent[size_t(find(a))] = find(b); }
 };
 
+// Labels `id` the 8-connected pixels from (x, y) that `joins(x, y)` accepts
+// (it is asked only inside the image, and must refuse labelled pixels).
+template <typename Joins>
+Component flood(int x, int y, int width, int height, int id, std::vector<int>& lab, std::vector<int>& stack, Joins joins)
+{
+    Component c{x, y, x, y, 0};
+    lab[size_t(y) * size_t(width) + size_t(x)] = id;
+    stack.assign(1, y * width + x);
+    while (!stack.empty()) {
+        const int p = stack.back();
+        stack.pop_back();
+        const int px = p % width, py = p / width;
+        ++c.pixels;
+        c.left = std::min(c.left, px);
+        c.right = std::max(c.right, px);
+        c.top = std::min(c.top, py);
+        c.bottom = std::max(c.bottom, py);
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int nx = px + dx, ny = py + dy;
+                if (nx < 0 || ny < 0 || nx >= width || ny >= height || !joins(nx, ny))
+                    continue;
+                lab[size_t(ny) * size_t(width) + size_t(nx)] = id;
+                stack.push_back(ny * width + nx);
+            }
+    }
+    return c;
+}
+
 // 8-connected labelling of ink pixels; returns labels (-1 background) and components.
 std::vector<int> label(const InkImage& img, std::vector<Component>& comps)
 {
     const int w = img.width, h = img.height;
     std::vector<int> lab(size_t(w) * size_t(h), -1);
     std::vector<int> stack;
+    auto unlabelledInk = [&](int x, int y) {
+        const size_t i = size_t(y) * size_t(w) + size_t(x);
+        return lab[i] == -1 && img.ink[i] >= kMinInk;
+    };
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const size_t i = size_t(y) * size_t(w) + size_t(x);
-            if (lab[i] != -1 || img.ink[i] < kMinInk)
-                continue;
-            const int id = int(comps.size());
-            Component c{x, y, x, y, 0};
-            lab[i] = id;
-            stack.assign(1, int(i));
-            while (!stack.empty()) {
-                const int p = stack.back();
-                stack.pop_back();
-                const int px = p % w, py = p / w;
-                ++c.pixels;
-                c.left = std::min(c.left, px);
-                c.right = std::max(c.right, px);
-                c.top = std::min(c.top, py);
-                c.bottom = std::max(c.bottom, py);
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const int nx = px + dx, ny = py + dy;
-                        if (nx < 0 || ny < 0 || nx >= w || ny >= h)
-                            continue;
-                        const size_t n = size_t(ny) * size_t(w) + size_t(nx);
-                        if (lab[n] == -1 && img.ink[n] >= kMinInk) {
-                            lab[n] = id;
-                            stack.push_back(int(n));
-                        }
-                    }
-            }
-            comps.push_back(c);
-        }
+        for (int x = 0; x < w; ++x)
+            if (unlabelledInk(x, y))
+                comps.push_back(flood(x, y, w, h, int(comps.size()), lab, stack, unlabelledInk));
     return lab;
 }
 
@@ -136,35 +141,18 @@ std::vector<bool> peelLines(const InkImage& img, std::vector<int>& lab, std::vec
         if (!drawn[id])
             continue;
         // What is left, in 8-connected pieces.
+        auto left = [&](int x, int y) {
+            return x >= c.left && y >= c.top && x <= c.right && y <= c.bottom && mine(x, y) && !cell(x, y);
+        };
         for (int y0 = c.top; y0 <= c.bottom; ++y0)
             for (int x0 = c.left; x0 <= c.right; ++x0) {
-                if (!mine(x0, y0) || cell(x0, y0))
+                if (!left(x0, y0))
                     continue;
-                const int piece = int(comps.size());
-                Component pc{x0, y0, x0, y0, 0};
-                lab[size_t(y0) * size_t(w) + size_t(x0)] = piece;
-                stack.assign(1, y0 * w + x0);
-                while (!stack.empty()) {
-                    const int p = stack.back();
-                    stack.pop_back();
-                    const int px = p % w, py = p / w;
-                    ++pc.pixels;
-                    pc.left = std::min(pc.left, px);
-                    pc.right = std::max(pc.right, px);
-                    pc.top = std::min(pc.top, py);
-                    pc.bottom = std::max(pc.bottom, py);
-                    for (int dy = -1; dy <= 1; ++dy)
-                        for (int dx = -1; dx <= 1; ++dx) {
-                            const int nx = px + dx, ny = py + dy;
-                            if (nx < c.left || ny < c.top || nx > c.right || ny > c.bottom || !mine(nx, ny) || cell(nx, ny))
-                                continue;
-                            lab[size_t(ny) * size_t(w) + size_t(nx)] = piece;
-                            stack.push_back(ny * w + nx);
-                        }
-                }
-                comps.push_back(pc);
+                const Component piece = flood(x0, y0, w, img.height, int(comps.size()), lab, stack, left);
+                comps.push_back(piece);
+                comps[id].pixels -= piece.pixels;  // its runs are left, within the same bounds
                 // A scrap (the half of a tick that crosses the line) goes with the line.
-                drawn.push_back(pc.extent() < kScrap * typical);
+                drawn.push_back(piece.extent() < kScrap * typical);
             }
     }
     return drawn;

@@ -17,6 +17,9 @@ constexpr double kRuleLength = 5.0;  // a thin component this many characters lo
 constexpr double kFrameSize = 3.0;   // a component enclosing ink this many characters across both ways is a frame
 constexpr double kLineRun = 3.0;     // a level or upright run of ink this many characters long is a drawn line
 constexpr double kScrap = 0.4;       // what is left of a drawn line smaller than this many characters is part of it
+// Runs of a drawn line this many characters long, longer than glyph strokes
+// are (an extension line through a dimension line's end), are drawing too.
+constexpr double kAttachedStroke = 1.5;
 
 struct Component {
     int left, top, right, bottom;
@@ -92,7 +95,8 @@ bool isRule(const Component& c, double typical)
 // Lettering that touches a dimension line, a leader or a frame is one
 // component with it; a short dimension line with its ticks is no rule by its
 // size but joins the lettering above it. A component with a level or upright
-// run of ink three characters long is a drawn line: its long runs are taken away
+// run of ink three characters long is a drawn line: its runs longer than
+// glyphs are (the line, the extension lines through its ends) are taken away
 // (they stay its own, removed ink) and what is left is labelled anew, so that
 // glyphs come back as components of their own. Returns which components are
 // drawn lines.
@@ -100,6 +104,7 @@ std::vector<bool> peelLines(const InkImage& img, std::vector<int>& lab, std::vec
 {
     const int w = img.width;
     const int minRun = std::max(8, int(kLineRun * typical));
+    const int strokeRun = std::max(6, int(kAttachedStroke * typical));
     const size_t before = comps.size();
     std::vector<bool> drawn(before, false);
     std::vector<uint8_t> onLine;
@@ -112,7 +117,7 @@ std::vector<bool> peelLines(const InkImage& img, std::vector<int>& lab, std::vec
         auto mine = [&](int x, int y) { return lab[size_t(y) * size_t(w) + size_t(x)] == int(id); };
         auto cell = [&](int x, int y) -> uint8_t& { return onLine[size_t(y - c.top) * size_t(bw) + size_t(x - c.left)]; };
         onLine.assign(size_t(bw) * size_t(bh), 0);
-        // Long runs along rows, then along columns.
+        // Runs longer than glyphs along rows, then along columns.
         for (int pass = 0; pass < 2; ++pass) {
             const int outer = pass == 0 ? bh : bw, inner = pass == 0 ? bw : bh;
             auto xy = [&](int o, int k) {
@@ -123,8 +128,8 @@ std::vector<bool> peelLines(const InkImage& img, std::vector<int>& lab, std::vec
                     int end = i;
                     while (end < inner && mine(xy(o, end).first, xy(o, end).second))
                         ++end;
-                    if (end - i >= minRun) {
-                        drawn[id] = true;
+                    drawn[id] = drawn[id] || end - i >= minRun;
+                    if (end - i >= strokeRun) {
                         // A stroke crossing the line (ink on both sides of it) stays whole.
                         for (int k = i; k < end; ++k) {
                             const auto [x, y] = xy(o, k);

@@ -70,6 +70,10 @@ public:
         m_sheet.lines.append({kind, s, at.x(), at.y(), h, angle, aci});
     }
 
+    // Drawing lines and marks on the layer of the sheet's frame.
+    void line(QPointF a, QPointF b) { m_dxf.addLine(QStringLiteral("FRAME"), a, b); }
+    void mark(const QPolygonF& outline) { m_dxf.addClosedPolyline(QStringLiteral("FRAME"), outline); }
+
     // One TEXT per character, stacked downward around a column centre.
     void vertical(const QString& s, double centerX, double topY, double h, int aci)
     {
@@ -169,6 +173,36 @@ bool verticalSheet(const QString& dir, const QString& name, double h, QRandomGen
     return b.save(dir);
 }
 
+// Rows of lines with the drawing around them, as dimension texts sit: a
+// dimension line just under each, ticks crossing its ends and extension lines
+// up past the text; beside each a mark that is not text (a column circle or
+// a level triangle).
+bool clutterSheet(const QString& dir, const QString& name, const QString& kind, double h, QRandomGenerator& rng)
+{
+    SheetBuilder b(name, QStringLiteral("clutter"), kSheet);
+    int n = 0;
+    for (double base = kSheet.bottom() - 20 - 1.5 * h; base - 0.8 * h > kSheet.top() + 20; base -= 3.2 * h, ++n) {
+        const QString s = randomLine(rng, 700, h);
+        const double left = kSheet.left() + 40 + h, right = left + estimatedWidth(s, h);
+        b.text(kind, s, {left, base}, h, 0, kColours[n % 10]);
+        const double dim = base - 0.2 * h;
+        b.line({left - 0.8 * h, dim}, {right + 0.8 * h, dim});
+        for (const double x : {left - 0.5 * h, right + 0.5 * h}) {
+            b.line({x - 0.25 * h, dim - 0.25 * h}, {x + 0.25 * h, dim + 0.25 * h});
+            b.line({x, dim - 0.6 * h}, {x, base + 1.4 * h});
+        }
+        const QPointF at(right + 4 * h + rng.bounded(200), base + 0.5 * h);
+        QPolygonF outline;
+        const int corners = n % 2 ? 3 : 32;
+        for (int i = 0; i < corners; ++i) {
+            const double a = 2 * M_PI * i / corners - M_PI / 2;
+            outline << at + 0.7 * h * QPointF(std::cos(a), std::sin(a));
+        }
+        b.mark(outline);
+    }
+    return b.save(dir);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -210,6 +244,8 @@ int main(int argc, char** argv)
         for (const int h : {10, 14, 20, 32})
             ok &= rowsSheet(dir, QStringLiteral("shx_%1%2").arg(h).arg(suffix), QStringLiteral("shx %1").arg(h),
                             QStringLiteral("shx"), h, {0}, rng);
+        ok &= clutterSheet(dir, QStringLiteral("clutter_14") + suffix, QStringLiteral("text"), 14, rng);
+        ok &= clutterSheet(dir, QStringLiteral("clutter_20") + suffix, QStringLiteral("shx"), 20, rng);
     }
     if (!ok) {
         std::fprintf(stderr, "cannot write the corpus into %s\n", argv[1]);

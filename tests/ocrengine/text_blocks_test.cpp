@@ -130,7 +130,8 @@ TEST(TextBlocks, AColonJoinsTheWordsBesideItAndGridDotsDoNot)
 TEST(TextBlocks, ADimensionLineUnderLetteringIsTakenAwayAndItsGlyphsStay)
 {
     // Three 10-pixel glyphs on a dimension line 60 pixels long with a tick
-    // crossing each end: the first glyph stands on the line, touching it; a
+    // crossing each end and an extension line crossing it left of the text,
+    // up past the glyphs: the first glyph stands on the line, touching it; a
     // second word further down has a line drawn through its middle; words
     // elsewhere set the usual size.
     InkImage ink = blankInk(200, 90);
@@ -141,6 +142,7 @@ TEST(TextBlocks, ADimensionLineUnderLetteringIsTakenAwayAndItsGlyphsStay)
     for (int end : {10, 69})
         for (int d = -3; d <= 3; ++d)
             paint(ink, end + d, 20 - d, end + d, 20 - d);
+    paint(ink, 14, 4, 14, 25);
     paintLine(ink, 20, 50, 3);
     paint(ink, 5, 55, 74, 55);
     const TextLayout layout = findTextBlocks(ink);
@@ -149,6 +151,8 @@ TEST(TextBlocks, ADimensionLineUnderLetteringIsTakenAwayAndItsGlyphsStay)
     EXPECT_EQ(blockAt(layout, ink, 40, 20), kRemovedInk) << "the line is no lettering";
     EXPECT_EQ(blockAt(layout, ink, 9, 21), kRemovedInk) << "nor its ticks";
     EXPECT_EQ(layout.blocks[size_t(word)].bottom, 19) << "the glyph standing on it stays, the line goes";
+    EXPECT_EQ(blockAt(layout, ink, 14, 6), kRemovedInk) << "the extension line is no lettering";
+    EXPECT_EQ(layout.blocks[size_t(word)].left, 20);
     const int crossed = blockAt(layout, ink, 22, 52);
     ASSERT_GE(crossed, 0);
     EXPECT_EQ(blockAt(layout, ink, 22, 58), crossed) << "a glyph the line crosses stays whole";

@@ -20,6 +20,9 @@ constexpr double kScrap = 0.4;       // what is left of a drawn line smaller tha
 // Runs of a drawn line this many characters long, longer than glyph strokes
 // are (an extension line through a dimension line's end), are drawing too.
 constexpr double kAttachedStroke = 1.5;
+constexpr double kLineAspect = 6;    // a thin component this many times longer than thick is a line ...
+constexpr double kLineFill = 0.04;   // ... and so is one whose ink fills less of its bounds
+constexpr double kGlyphLength = 1.5; // a line longer than this many characters is drawing, not a stroke of a glyph
 
 struct Component {
     int left, top, right, bottom;
@@ -163,6 +166,15 @@ std::vector<bool> peelLines(const InkImage& img, std::vector<int>& lab, std::vec
     return drawn;
 }
 
+// A drawn line rather than a glyph: a few pixels thick and far longer, or so
+// sparse in its bounds that it can only be a slanted line (hatching).
+bool lineLike(const Component& c, double typical)
+{
+    const double area = double(c.right - c.left + 1) * (c.bottom - c.top + 1);
+    const bool thin = c.thickness() <= std::max(3.0, typical / 5);
+    return (thin && c.extent() > kLineAspect * c.thickness()) || c.pixels < kLineFill * area;
+}
+
 // Character size of a set of components: the upper quartile of their extents,
 // so that dots, strokes and radicals broken off a glyph do not pull it down.
 double characterSize(std::vector<double> v)
@@ -230,12 +242,47 @@ int nearestGap(const std::vector<Component>& comps, const std::vector<int>& memb
     return gap;
 }
 
+// Pixels of the drawing (lines, rules, frames), not lettering and no specks.
+struct DrawingMask {
+    int width = 0;
+    std::vector<uint8_t> at;
+    bool operator()(int x, int y) const { return at[size_t(y) * size_t(width) + size_t(x)] != 0; }
+};
+
+// Whether a drawn line runs through the gap between two components, across
+// half of what they face of each other: the rules of a table part the texts
+// of its cells, which stacked one above the other look like a column.
+bool lineBetween(const Component& a, const Component& b, const DrawingMask& drawing)
+{
+    const Component& first = a.top <= b.top ? a : b;
+    const Component& second = a.top <= b.top ? b : a;
+    const Component& left = a.left <= b.left ? a : b;
+    const Component& right = a.left <= b.left ? b : a;
+    const int across = overlap(a.left, a.right, b.left, b.right), along = overlap(a.top, a.bottom, b.top, b.bottom);
+    const bool stacked = second.top > first.bottom + 1 && across > 0;
+    const bool sideBySide = right.left > left.right + 1 && along > 0;
+    if (!stacked && !sideBySide)
+        return false;
+    const int lo = stacked ? std::max(a.left, b.left) : std::max(a.top, b.top);
+    const int from = stacked ? first.bottom + 1 : left.right + 1, to = stacked ? second.top - 1 : right.left - 1;
+    const int span = stacked ? across : along;
+    for (int k = from; k <= to; ++k) {
+        int count = 0;
+        for (int i = lo; i < lo + span; ++i)
+            count += stacked ? drawing(i, k) : drawing(k, i);
+        if (2 * count >= span)
+            return true;
+    }
+    return false;
+}
+
 // Lettering drawn as strokes falls into many small components (a kanji into
 // its strokes), so the first join, by component size, leaves words in pieces.
 // The groups it made are joined again by their own size: a glyph's extent
 // measures the text better than its strokes do. The size taken is capped near
 // the median group so that large graphics do not reach out to the text.
-void joinByGroupSize(const std::vector<Component>& comps, const std::vector<int>& order, UnionFind& uf)
+void joinByGroupSize(const std::vector<Component>& comps, const std::vector<int>& order, const DrawingMask& drawing,
+                     UnionFind& uf)
 {
     std::vector<Component> group(comps.size(), Component{0, 0, -1, -1, 0});
     std::vector<std::vector<int>> members(comps.size());
@@ -273,7 +320,7 @@ void joinByGroupSize(const std::vector<Component>& comps, const std::vector<int>
             // The bounds of a group may hold much empty space (a slanted line's
             // do): the strokes of each must come near the other.
             if (nearestGap(comps, members[size_t(roots[a])], gb) <= reach
-                && nearestGap(comps, members[size_t(roots[b])], ga) <= reach)
+                && nearestGap(comps, members[size_t(roots[b])], ga) <= reach && !lineBetween(ga, gb, drawing))
                 uf.join(roots[a], roots[b]);
         }
     }
@@ -347,9 +394,12 @@ TextLayout findTextBlocks(const InkImage& image)
     std::vector<Component> comps;
     std::vector<int> lab = label(image, comps);
 
+    // The character size from what may be glyphs: the segments of hatching
+    // and the lines of a table outnumber the glyphs of a crop of a wall or a
+    // schedule, and set the size at their length.
     std::vector<double> sizes;
     for (const Component& c : comps)
-        if (c.pixels >= 4)
+        if (c.pixels >= 4 && !lineLike(c, 0))
             sizes.push_back(c.extent());
     const double typical = std::max(4.0, characterSize(sizes));
 
@@ -360,12 +410,21 @@ TextLayout findTextBlocks(const InkImage& image)
     for (size_t i = 0; i < comps.size(); ++i) {
         const Component& c = comps[i];
         const bool speck = c.pixels < 3 && c.extent() < typical / 3;
-        keep[i] = !speck && !drawnLine[i] && !isRule(c, typical);
+        const bool drawing = drawnLine[i] || isRule(c, typical) || (lineLike(c, typical) && c.extent() > kGlyphLength * typical);
+        keep[i] = !speck && !drawing;
         if (speck)
             specks.push_back(int(i));
     }
     keepColons(comps, typical, specks, keep);
     dropFramesAroundInk(comps, typical, keep);
+    DrawingMask drawing{image.width, std::vector<uint8_t>(lab.size(), 0)};
+    {
+        std::vector<bool> speck(comps.size(), false);
+        for (int i : specks)
+            speck[size_t(i)] = true;
+        for (size_t p = 0; p < lab.size(); ++p)
+            drawing.at[p] = lab[p] >= 0 && !keep[size_t(lab[p])] && !speck[size_t(lab[p])];
+    }
 
     // Join neighbours: sort by left edge and compare within a sweeping window.
     std::vector<int> order;
@@ -385,12 +444,12 @@ TextLayout findTextBlocks(const InkImage& image)
             if (cb.left - ca.right - 1 > kJoinGap * widest)
                 break;  // every later component starts further right still
             const double reach = kJoinGap * std::max(typical, double(std::min(ca.thickness(), cb.thickness())));
-            if (gapBetween(ca, cb) <= reach)
+            if (gapBetween(ca, cb) <= reach && !lineBetween(ca, cb, drawing))
                 uf.join(order[a], order[b]);
         }
     }
 
-    joinByGroupSize(comps, order, uf);
+    joinByGroupSize(comps, order, drawing, uf);
 
     std::vector<int> blockOfRoot(comps.size(), -1);
     std::vector<std::vector<double>> blockSizes;

@@ -183,7 +183,8 @@ bool clutterSheet(const QString& dir, const QString& name, const QString& kind, 
     int n = 0;
     for (double base = kSheet.bottom() - 20 - 1.5 * h; base - 0.8 * h > kSheet.top() + 20; base -= 3.2 * h, ++n) {
         const QString s = randomLine(rng, 700, h);
-        const double left = kSheet.left() + 40 + h, right = left + estimatedWidth(s, h);
+        // The extension lines clear the text: the width estimate runs short for strokes.
+        const double left = kSheet.left() + 40 + h, right = left + 1.2 * estimatedWidth(s, h);
         b.text(kind, s, {left, base}, h, 0, kColours[n % 10]);
         const double dim = base - 0.2 * h;
         b.line({left - 0.8 * h, dim}, {right + 0.8 * h, dim});

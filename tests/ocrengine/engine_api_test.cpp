@@ -300,6 +300,22 @@ TEST_F(EngineApi, ReadsCadLetteringAndIgnoresGraphics)
         p.fillRect(60, 95, 340, 14, QColor(200, 200, 200));
         p.fillRect(90, 120, 300, 12, QColor(200, 200, 200));
     };
+    // A hatched wall, a hatched column and a schedule of two columns.
+    const auto wallAndSchedule = [](QPainter& p) {
+        p.setPen(QPen(QColor(200, 200, 200), 1));
+        for (const QRectF& r : {QRectF(40, 60, 300, 60), QRectF(420, 200, 50, 50)}) {
+            p.drawRect(r);
+            p.save();
+            p.setClipRect(r);
+            for (double x = r.left() - r.height(); x < r.right(); x += 10)
+                p.drawLine(QPointF(x, r.bottom()), QPointF(x + r.height(), r.top()));
+            p.restore();
+        }
+        for (int r = 0; r <= 3; ++r)
+            p.drawLine(40, 250 + 30 * r, 360, 250 + 30 * r);
+        for (int c : {40, 160, 360})
+            p.drawLine(c, 250, c, 340);
+    };
     struct Scene {
         const char* name;
         QSize size;
@@ -317,6 +333,17 @@ TEST_F(EngineApi, ReadsCadLetteringAndIgnoresGraphics)
           {QStringLiteral("PS-2"), {300, 60}, 22, 0, SampleLayout::Horizontal, Qt::white},
           {QStringLiteral("居間"), {60, 170}, 22, 0, SampleLayout::Horizontal, Qt::white}},
          rooms},
+        {"beside hatching and in a schedule", {700, 400},
+         {{QStringLiteral("RC壁 t=200"), {40, 45}, 16, 0, SampleLayout::Horizontal, Qt::white},
+          {QStringLiteral("外壁：ALC板 t=100"), {360, 100}, 16, 0, SampleLayout::Horizontal, Qt::white},
+          {QStringLiteral("C1"), {480, 230}, 16, 0, SampleLayout::Horizontal, Qt::white},
+          {QStringLiteral("記号"), {50, 271}, 16, 0, SampleLayout::Horizontal, Qt::white},
+          {QStringLiteral("仕上げ"), {170, 271}, 16, 0, SampleLayout::Horizontal, Qt::white},
+          {QStringLiteral("床"), {50, 301}, 16, 0, SampleLayout::Horizontal, Qt::white},
+          {QStringLiteral("フローリング t=12"), {170, 301}, 16, 0, SampleLayout::Horizontal, Qt::white},
+          {QStringLiteral("壁"), {50, 331}, 16, 0, SampleLayout::Horizontal, Qt::white},
+          {QStringLiteral("石膏ボード t=12.5"), {170, 331}, 16, 0, SampleLayout::Horizontal, Qt::white}},
+         wallAndSchedule},
     };
     for (const Scene& scene : scenes) {
         RenderedSample sample = renderSample(scene.size, Qt::black, scene.lines);

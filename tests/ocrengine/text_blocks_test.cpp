@@ -160,4 +160,36 @@ TEST(TextBlocks, ADimensionLineUnderLetteringIsTakenAwayAndItsGlyphsStay)
     EXPECT_EQ(blockAt(layout, ink, 10, 55), kRemovedInk);
 }
 
+TEST(TextBlocks, TheCellsOfATableStayApartAndHatchingIsNoLettering)
+{
+    // A schedule: single 12-pixel glyphs in three cells, one above the other,
+    // parted by the table's rules; beside it the same glyphs with no rules,
+    // a column. Above, a word over a hatched wall whose many slanted segments
+    // outnumber the glyphs.
+    InkImage ink = blankInk(400, 260);
+    for (int top : {124, 144, 164}) {
+        paint(ink, 20, top, 31, top + 11);
+        paint(ink, 120, top, 131, top + 11);
+    }
+    for (int y : {120, 140, 160, 180})
+        paint(ink, 10, y, 80, y);
+    for (int x : {10, 80})
+        paint(ink, x, 120, x, 180);
+    paintLine(ink, 20, 10, 4);
+    paint(ink, 10, 30, 390, 30);
+    paint(ink, 10, 90, 390, 90);
+    for (int x = -60; x < 390; x += 10)
+        for (int d = 0; d < 59; ++d)
+            if (x + d > 10 && x + d < 390)
+                paint(ink, x + d, 89 - d, x + d, 89 - d);
+    const TextLayout layout = findTextBlocks(ink);
+    EXPECT_NE(blockAt(layout, ink, 22, 126), blockAt(layout, ink, 22, 146)) << "the rule parts the cells";
+    EXPECT_NE(blockAt(layout, ink, 22, 146), blockAt(layout, ink, 22, 166));
+    EXPECT_EQ(blockAt(layout, ink, 122, 126), blockAt(layout, ink, 122, 166)) << "without rules a column";
+    const int word = blockAt(layout, ink, 22, 12);
+    ASSERT_GE(word, 0);
+    EXPECT_LE(layout.blocks[size_t(word)].bottom, 19) << "the word is a block of its own";
+    EXPECT_EQ(blockAt(layout, ink, 50, 69), kRemovedInk) << "hatching is no lettering";
+}
+
 }  // namespace

@@ -22,7 +22,8 @@ constexpr double kScrap = 0.4;       // what is left of a drawn line smaller tha
 constexpr double kAttachedStroke = 1.5;
 constexpr double kLineAspect = 6;    // a thin component this many times longer than thick is a line ...
 constexpr double kLineFill = 0.04;   // ... and so is one whose ink fills less of its bounds
-constexpr double kGlyphLength = 1.5; // a line longer than this many characters is drawing, not a stroke of a glyph
+constexpr double kSparseFigure = 0.15; // ink filling less of its bounds than this is an outline or a slant, not glyphs
+constexpr double kGlyphLength = 1.5; // a line, or a piece of a drawn line, larger than this many characters is no glyph
 
 struct Component {
     int left, top, right, bottom;
@@ -89,10 +90,14 @@ std::vector<int> label(const InkImage& img, std::vector<Component>& comps)
     return lab;
 }
 
+double fill(const Component& c)
+{
+    return double(c.pixels) / (double(c.right - c.left + 1) * (c.bottom - c.top + 1));
+}
+
 bool isRule(const Component& c, double typical)
 {
-    const double fill = double(c.pixels) / (double(c.right - c.left + 1) * (c.bottom - c.top + 1));
-    return c.extent() > kRuleLength * typical && (c.thickness() < typical / 3 || fill < 0.08);
+    return c.extent() > kRuleLength * typical && (c.thickness() < typical / 3 || fill(c) < 0.08);
 }
 
 // Lettering that touches a dimension line, a leader or a frame is one
@@ -159,8 +164,12 @@ std::vector<bool> peelLines(const InkImage& img, std::vector<int>& lab, std::vec
                 const Component piece = flood(x0, y0, w, img.height, int(comps.size()), lab, stack, left);
                 comps.push_back(piece);
                 comps[id].pixels -= piece.pixels;  // its runs are left, within the same bounds
-                // A scrap (the half of a tick that crosses the line) goes with the line.
-                drawn.push_back(piece.extent() < kScrap * typical);
+                // A scrap (the half of a tick that crosses the line) goes with the
+                // line, and so does a sparse piece larger than a glyph (a leader's
+                // slant and arrowhead, a grid bubble on its grid line); glyphs of
+                // bold lettering touching one another make dense ones.
+                const bool sparseFigure = piece.extent() > kGlyphLength * typical && fill(piece) < kSparseFigure;
+                drawn.push_back(piece.extent() < kScrap * typical || sparseFigure);
             }
     }
     return drawn;
@@ -170,9 +179,8 @@ std::vector<bool> peelLines(const InkImage& img, std::vector<int>& lab, std::vec
 // sparse in its bounds that it can only be a slanted line (hatching).
 bool lineLike(const Component& c, double typical)
 {
-    const double area = double(c.right - c.left + 1) * (c.bottom - c.top + 1);
     const bool thin = c.thickness() <= std::max(3.0, typical / 5);
-    return (thin && c.extent() > kLineAspect * c.thickness()) || c.pixels < kLineFill * area;
+    return (thin && c.extent() > kLineAspect * c.thickness()) || fill(c) < kLineFill;
 }
 
 // Character size of a set of components: the upper quartile of their extents,

@@ -316,11 +316,32 @@ TEST_F(EngineApi, ReadsCadLetteringAndIgnoresGraphics)
         for (int c : {40, 160, 360})
             p.drawLine(c, 250, c, 340);
     };
+    // Grid bubbles on their grid lines, a dimension line between them, a
+    // leader with its arrowhead under a note, a level mark.
+    const auto gridAndLeader = [](QPainter& p) {
+        p.setPen(QPen(QColor(255, 0, 0), 1));
+        for (int i = 0; i < 3; ++i) {
+            p.drawEllipse(QPointF(80 + 150 * i, 50), 18, 18);
+            p.drawLine(QPointF(80 + 150 * i, 68), QPointF(80 + 150 * i, 200));
+        }
+        p.setPen(QPen(Qt::green, 1));
+        p.drawLine(80, 150, 380, 150);
+        p.setPen(QPen(Qt::yellow, 1));
+        p.setBrush(Qt::yellow);
+        p.drawPolygon(QPolygonF{QPointF(450, 300), QPointF(462, 294), QPointF(462, 306)});
+        p.setBrush(Qt::NoBrush);
+        p.drawLine(450, 300, 520, 260);
+        p.drawLine(520, 260, 640, 260);
+        p.setPen(QPen(Qt::cyan, 1));
+        p.drawPolygon(QPolygonF{QPointF(60, 300), QPointF(80, 300), QPointF(70, 315)});
+        p.drawLine(40, 315, 200, 315);
+    };
     struct Scene {
         const char* name;
         QSize size;
         QList<SampleLine> lines;
         std::function<void(QPainter&)> graphics;
+        int maxEdits = 2;
     };
     const Scene scenes[] = {
         {"stroke lettering", {420, 50}, {stroke}, {}},
@@ -344,6 +365,15 @@ TEST_F(EngineApi, ReadsCadLetteringAndIgnoresGraphics)
           {QStringLiteral("壁"), {50, 331}, 16, 0, SampleLayout::Horizontal, Qt::white},
           {QStringLiteral("石膏ボード t=12.5"), {170, 331}, 16, 0, SampleLayout::Horizontal, Qt::white}},
          wallAndSchedule},
+        {"grid bubbles, a dimension and a leader", {700, 400},
+         {{QStringLiteral("X1"), {70, 56}, 16, 0, SampleLayout::Horizontal, Qt::white},
+          {QStringLiteral("X2"), {220, 56}, 16, 0, SampleLayout::Horizontal, Qt::white},
+          {QStringLiteral("X3"), {370, 56}, 16, 0, SampleLayout::Horizontal, Qt::white},
+          {QStringLiteral("3,640"), {130, 145}, 16, 0, SampleLayout::Horizontal, Qt::green},
+          {QStringLiteral("2,730"), {280, 145}, 16, 0, SampleLayout::Horizontal, Qt::green},
+          {QStringLiteral("防水モルタル t=20"), {525, 255}, 16, 0, SampleLayout::Horizontal, Qt::yellow},
+          {QStringLiteral("GL±0"), {85, 298}, 16, 0, SampleLayout::Horizontal, Qt::cyan}},
+         gridAndLeader, 1},
     };
     for (const Scene& scene : scenes) {
         RenderedSample sample = renderSample(scene.size, Qt::black, scene.lines);
@@ -359,7 +389,7 @@ TEST_F(EngineApi, ReadsCadLetteringAndIgnoresGraphics)
         for (qsizetype i = 0; i < scene.lines.size(); ++i) {
             const LineMatch m = matchLine(scene.lines[i], sample.boxes[i], got);
             ASSERT_GE(m.index, 0) << scene.name << "\n" << read;
-            EXPECT_LE(m.edits, 2) << scene.name << ": read " << got[m.index].text.toStdString();
+            EXPECT_LE(m.edits, scene.maxEdits) << scene.name << ": read " << got[m.index].text.toStdString();
         }
     }
     // A column mark (circle), a level mark (triangle) and dimension ticks are not text.

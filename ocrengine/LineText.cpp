@@ -1,5 +1,7 @@
 #include "ocrengine/LineText.h"
 
+#include <cctype>
+
 namespace {
 
 std::u32string decode(const std::string& s)
@@ -60,6 +62,47 @@ bool isCjk(char32_t c)
 
 bool isBlank(char32_t c) { return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == 0x3000; }
 
+bool isLatinOrFigure(char32_t c)
+{
+    return (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z');
+}
+
+// The Latin letter or figure a character is drawn exactly like: Greek and
+// Cyrillic capitals and a few small letters, and the full-width forms.
+char32_t latinTwin(char32_t c)
+{
+    static const std::u32string from = U"ΑΒΕΖΗΙΚΜΝΟΡΤΥΧονАВЕКМНОРСТХаеорсух";
+    static const std::u32string to = U"ABEZHIKMNOPTYXovABEKMHOPCTXaeopcyx";
+    if ((c >= 0xFF10 && c <= 0xFF19) || (c >= 0xFF21 && c <= 0xFF3A) || (c >= 0xFF41 && c <= 0xFF5A))
+        return c - 0xFEE0;
+    const size_t i = from.find(c);
+    return i == std::u32string::npos ? 0 : to[i];
+}
+
+// Next to Latin letters or figures such a twin is Latin too: the recogniser
+// cannot tell them apart, and "WС" with a Cyrillic С or "30ｍｍ" looks right
+// in the table but is found by no search in the drawing.
+// ("Ν" and "ο" of "Νο.12" make each other Latin: passes until nothing changes;
+// one ASCII mark between counts as beside, as in "Т=12").
+void latinNextToLatin(std::u32string& text)
+{
+    auto latinAt = [&](long i, long step) {
+        if (i >= 0 && i < long(text.size()) && text[size_t(i)] < 0x80 && std::ispunct(int(text[size_t(i)])))
+            i += step;
+        return i >= 0 && i < long(text.size()) && isLatinOrFigure(text[size_t(i)]);
+    };
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const char32_t twin = latinTwin(text[i]);
+            if (twin && (latinAt(long(i) - 1, -1) || latinAt(long(i) + 1, 1))) {
+                text[i] = twin;
+                changed = true;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 std::string cleanLineText(const std::string& utf8)
@@ -79,6 +122,7 @@ std::string cleanLineText(const std::string& utf8)
             out.push_back(U' ');
         i = j - 1;
     }
+    latinNextToLatin(out);
     return encode(out);
 }
 

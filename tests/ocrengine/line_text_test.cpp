@@ -25,6 +25,24 @@ TEST(LineText, BlanksBetweenCjkGoOthersCollapse)
         EXPECT_EQ(cleanLineText(c.in), c.out) << c.in;
 }
 
+TEST(LineText, LettersDrawnLikeLatinOnesBesideLatinAreLatin)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"WС", "WC"},                                  // Cyrillic Es
+        {"Νο.12", "No.12"},                             // Greek Nu and omicron
+        {"30ｍｍ以上", "30mm以上"},                      // full-width m after figures
+        {"ＧＬ＋１２００", "ＧＬ＋１２００"},              // full width throughout stays
+        {"φ100 Σ=3 Ωm", "φ100 Σ=3 Ωm"},                 // symbols without a Latin twin stay
+        {"Ρ値", "Ρ値"},                                  // a twin with no Latin beside it stays
+        {"壁 Т=12", "壁 T=12"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cleanLineText(c.in), c.out) << c.in;
+}
+
 TEST(LineText, MarksAloneAreGraphics)
 {
     for (const char* graphics : {"()", "／／／", "ーー", "< へ", "O 〇", "o", "|", "._,", "=~ ~~ ~~", "O »", "▽", "△ ＝"})

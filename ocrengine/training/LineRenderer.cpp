@@ -146,7 +146,11 @@ QString LineRenderer::randomFigure()
     case 13: return num(1, 9) + "F";
     case 14: return QString(QChar('A' + rng_.bounded(26))) + "-" + num(1, 999);
     case 15: return "No." + num(1, 99);
-    case 16: return num(2, 20) + (rng_.bounded(2) ? "帖" : "畳");
+    case 16: {  // a room's size, as "6帖", "6.5畳" or "(12.5㎡)"
+        const QString half = rng_.bounded(2) ? ".5" : rng_.bounded(2) ? ".0" : "";
+        const QString size = num(2, 40) + half + QStringList{"帖", "畳", "㎡"}[rng_.bounded(3)];
+        return rng_.bounded(2) ? "(" + size + ")" : size;
+    }
     default: return "CH=" + grouped(2000, 4000);
     }
 }

@@ -336,6 +336,10 @@ TEST_F(EngineApi, ReadsCadLetteringAndIgnoresGraphics)
         p.drawPolygon(QPolygonF{QPointF(60, 300), QPointF(80, 300), QPointF(70, 315)});
         p.drawLine(40, 315, 200, 315);
     };
+    // A level line of 16-pixel lettering with its baseline starting at (x, y).
+    const auto at16 = [](const char* text, double x, double y, QColor colour = Qt::white) {
+        return SampleLine{QString::fromUtf8(text), {x, y}, 16, 0, SampleLayout::Horizontal, colour};
+    };
     struct Scene {
         const char* name;
         QSize size;
@@ -355,24 +359,24 @@ TEST_F(EngineApi, ReadsCadLetteringAndIgnoresGraphics)
           {QStringLiteral("居間"), {60, 170}, 22, 0, SampleLayout::Horizontal, Qt::white}},
          rooms},
         {"beside hatching and in a schedule", {700, 400},
-         {{QStringLiteral("RC壁 t=200"), {40, 45}, 16, 0, SampleLayout::Horizontal, Qt::white},
-          {QStringLiteral("外壁：ALC板 t=100"), {360, 100}, 16, 0, SampleLayout::Horizontal, Qt::white},
-          {QStringLiteral("C1"), {480, 230}, 16, 0, SampleLayout::Horizontal, Qt::white},
-          {QStringLiteral("記号"), {50, 271}, 16, 0, SampleLayout::Horizontal, Qt::white},
-          {QStringLiteral("仕上げ"), {170, 271}, 16, 0, SampleLayout::Horizontal, Qt::white},
-          {QStringLiteral("床"), {50, 301}, 16, 0, SampleLayout::Horizontal, Qt::white},
-          {QStringLiteral("フローリング t=12"), {170, 301}, 16, 0, SampleLayout::Horizontal, Qt::white},
-          {QStringLiteral("壁"), {50, 331}, 16, 0, SampleLayout::Horizontal, Qt::white},
-          {QStringLiteral("石膏ボード t=12.5"), {170, 331}, 16, 0, SampleLayout::Horizontal, Qt::white}},
+         {at16("RC壁 t=200", 40, 45),
+          at16("外壁：ALC板 t=100", 360, 100),
+          at16("C1", 480, 230),
+          at16("記号", 50, 271),
+          at16("仕上げ", 170, 271),
+          at16("床", 50, 301),
+          at16("フローリング t=12", 170, 301),
+          at16("壁", 50, 331),
+          at16("石膏ボード t=12.5", 170, 331)},
          wallAndSchedule},
         {"grid bubbles, a dimension and a leader", {700, 400},
-         {{QStringLiteral("X1"), {70, 56}, 16, 0, SampleLayout::Horizontal, Qt::white},
-          {QStringLiteral("X2"), {220, 56}, 16, 0, SampleLayout::Horizontal, Qt::white},
-          {QStringLiteral("X3"), {370, 56}, 16, 0, SampleLayout::Horizontal, Qt::white},
-          {QStringLiteral("3,640"), {130, 145}, 16, 0, SampleLayout::Horizontal, Qt::green},
-          {QStringLiteral("2,730"), {280, 145}, 16, 0, SampleLayout::Horizontal, Qt::green},
-          {QStringLiteral("防水モルタル t=20"), {525, 255}, 16, 0, SampleLayout::Horizontal, Qt::yellow},
-          {QStringLiteral("GL±0"), {85, 298}, 16, 0, SampleLayout::Horizontal, Qt::cyan}},
+         {at16("X1", 70, 56),
+          at16("X2", 220, 56),
+          at16("X3", 370, 56),
+          at16("3,640", 130, 145, Qt::green),
+          at16("2,730", 280, 145, Qt::green),
+          at16("防水モルタル t=20", 525, 255, Qt::yellow),
+          at16("GL±0", 85, 298, Qt::cyan)},
          gridAndLeader, 1},
     };
     for (const Scene& scene : scenes) {

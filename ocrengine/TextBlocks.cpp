@@ -252,9 +252,14 @@ int nearestGap(const std::vector<Component>& comps, const std::vector<int>& memb
 
 // Pixels of the drawing (lines, rules, frames), not lettering and no specks.
 struct DrawingMask {
-    int width = 0;
-    std::vector<uint8_t> at;
-    bool operator()(int x, int y) const { return at[size_t(y) * size_t(width) + size_t(x)] != 0; }
+    int width;
+    const std::vector<int>& lab;
+    const std::vector<bool>& drawingComponent;
+    bool operator()(int x, int y) const
+    {
+        const int c = lab[size_t(y) * size_t(width) + size_t(x)];
+        return c >= 0 && drawingComponent[size_t(c)];
+    }
 };
 
 // Whether a drawn line runs through the gap between two components, across
@@ -418,21 +423,19 @@ TextLayout findTextBlocks(const InkImage& image)
     for (size_t i = 0; i < comps.size(); ++i) {
         const Component& c = comps[i];
         const bool speck = c.pixels < 3 && c.extent() < typical / 3;
-        const bool drawing = drawnLine[i] || isRule(c, typical) || (lineLike(c, typical) && c.extent() > kGlyphLength * typical);
-        keep[i] = !speck && !drawing;
+        const bool drawn = drawnLine[i] || isRule(c, typical) || (lineLike(c, typical) && c.extent() > kGlyphLength * typical);
+        keep[i] = !speck && !drawn;
         if (speck)
             specks.push_back(int(i));
     }
     keepColons(comps, typical, specks, keep);
     dropFramesAroundInk(comps, typical, keep);
-    DrawingMask drawing{image.width, std::vector<uint8_t>(lab.size(), 0)};
-    {
-        std::vector<bool> speck(comps.size(), false);
-        for (int i : specks)
-            speck[size_t(i)] = true;
-        for (size_t p = 0; p < lab.size(); ++p)
-            drawing.at[p] = lab[p] >= 0 && !keep[size_t(lab[p])] && !speck[size_t(lab[p])];
-    }
+    std::vector<bool> drawingComponent(keep.size());
+    for (size_t i = 0; i < keep.size(); ++i)
+        drawingComponent[i] = !keep[i];
+    for (int i : specks)
+        drawingComponent[size_t(i)] = false;
+    const DrawingMask drawing{image.width, lab, drawingComponent};
 
     // Join neighbours: sort by left edge and compare within a sweeping window.
     std::vector<int> order;

@@ -81,9 +81,9 @@ char32_t latinTwin(char32_t c)
 
 // Next to Latin letters or figures such a twin is Latin too: the recogniser
 // cannot tell them apart, and "WС" with a Cyrillic С or "30ｍｍ" looks right
-// in the table but is found by no search in the drawing.
-// ("Ν" and "ο" of "Νο.12" make each other Latin: passes until nothing changes;
-// one ASCII mark between counts as beside, as in "Т=12").
+// in the table but is found by no search in the drawing. Twins make each
+// other Latin ("Νο.12"), so passes repeat until nothing changes; one ASCII
+// mark between counts as beside ("Т=12").
 void latinNextToLatin(std::u32string& text)
 {
     auto latinAt = [&](long i, long step) {

@@ -49,6 +49,7 @@ public:
     QStringList OcrResultLines;
     QString OcrFlaggedLines;
     CropGeometry Crop;
+    QImage CutPicture;  // the last crop's cut, which is recognised; Image1 shows it until a row is shown
     QString TargetProgID, TargetCadName;
     int LineAci = 3, TextAci = 30, AttnAci = 1;
     QColor LineColor, TextColor, AttnColor;
@@ -66,7 +67,7 @@ public:
         *CheckBox8;
     QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9;
     QFrame *Shape1, *Shape2, *Shape3, *Shape4;
-    TImage *Image1, *Image2;  // Image1's picture is the image that is recognised
+    TImage *Image1, *Image2;
     QLabel *Label1, *Label2;
     TStringGridView* StringGrid1;
     QPlainTextEdit* Memo1;

@@ -17,8 +17,8 @@ public:
     bool createAtOnceChecked() const override;
     QString textHeightScaleText() const override;
     void setCropSizeText(const QString& text) override;
-    QImage preview() const override;
-    void setPreview(const QImage& image) override;
+    QImage cutPicture() const override;
+    void setCutPicture(const QImage& image) override;
     void setWriteButtonsEnabled(bool enabled) override;
     void clearRowEditor() override;
     TGridModel& grid() override;

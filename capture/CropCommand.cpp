@@ -92,7 +92,7 @@ void TCropCommand::run()
     m_window.minimizeMainWindow();
 
     // Set once the second corner is obtained; it outlives an error in the
-    // steps after it, so that recognition still runs on the current preview.
+    // steps after it, so that recognition still runs on the last cut.
     bool picked = false;
     try {
         pickAndCut(application, picked);
@@ -140,7 +140,7 @@ void TCropCommand::pickAndCut(CadObject& application, bool& picked)
     const CadViewVars view = readView(document);
     const std::optional<CropCut> cut = computeCropCut(view, *p1, *p2);
     if (!cut)
-        return;  // no drawing area: recognition runs on the current preview
+        return;  // no drawing area: recognition runs on the last cut
     m_window.setCropSizeText(cut->sizeText);
     if (cut->pixels.isEmpty())
         return;
@@ -156,7 +156,7 @@ void TCropCommand::pickAndCut(CadObject& application, bool& picked)
     // The geometry goes with the picture it describes, so rows read from an
     // older picture are never mapped through a newer cut.
     m_window.cropGeometry() = cut->geometry;
-    m_window.setPreview(image);
+    m_window.setCutPicture(image);
     image.save(AppPaths::inExeFolder(QStringLiteral("source.png")), "PNG");
 }
 
@@ -231,7 +231,7 @@ void TCropCommand::recognise(bool autoWrite)
 
     QStringList& lines = m_window.ocrResultLines();
     QString& flagged = m_window.ocrFlaggedLines();
-    const int n = ocrBitmapSL(m_window.preview(), lines, flagged, memo);
+    const int n = ocrBitmapSL(m_window.cutPicture(), lines, flagged, memo);
     if (n <= 0) {
         memo.addLine(QStringLiteral("OCR 行数が 0 です."));
         return;

@@ -31,8 +31,10 @@ public:
     virtual bool createAtOnceChecked() const = 0;    // CheckBox5 "即、TEXT 作成"
     virtual QString textHeightScaleText() const = 0; // Edit4
     virtual void setCropSizeText(const QString& text) = 0;  // Edit7
-    virtual QImage preview() const = 0;              // Image1's picture
-    virtual void setPreview(const QImage& image) = 0;
+    // The last cut, which recognition reads: kept apart from Image1, whose
+    // picture the row display replaces with cut-outs around single lines.
+    virtual QImage cutPicture() const = 0;
+    virtual void setCutPicture(const QImage& image) = 0;  // kept and shown in Image1
     virtual void setWriteButtonsEnabled(bool enabled) = 0;  // Button1 and Button9
     virtual void clearRowEditor() = 0;               // Edit2
     virtual TGridModel& grid() = 0;                  // StringGrid1

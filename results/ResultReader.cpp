@@ -116,8 +116,11 @@ void setupResultHeader(TGridModel& grid) {
 
 void resetForNewResult(TGridModel& grid) {
     FrozenGrid frozen(grid);
-    grid.setRowCount(2);
+    // Row 1 is emptied before the rows go: shrinking moves the current cell
+    // to row 1, and a listener that shows the row then finds nothing to show
+    // (the earlier result's row 1 would be shown against the new picture).
     grid.clearRow(1);
+    grid.setRowCount(2);
     setDefaultWidths(grid);
 }
 

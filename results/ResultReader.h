@@ -25,7 +25,8 @@ enum : int { No = 0, Text, Height, Angle, X, Y, DrawCorners, PixelCorners, Width
 // The grid's layout before the first read: 9 columns, header texts, 5 rows.
 void setupResultHeader(TGridModel& grid);
 // Before a recognition: one empty data row, widths back to the default (the
-// hidden corner columns stay 0 wide).
+// hidden corner columns stay 0 wide). A move of the current cell it causes
+// lands on the emptied row.
 void resetForNewResult(TGridModel& grid);
 
 struct ParsedResultLine {

@@ -462,8 +462,9 @@ TEST_F(Form102Test, PreviewShowsTheCropImageFittedAndKeepsItWhole) {
     QImage picture(100, 50, QImage::Format_RGB32);
     picture.fill(Qt::red);
     Form102CropWindow crop(*w);
-    crop.setPreview(picture);
-    EXPECT_EQ(crop.preview(), picture);  // the recognised image is the full one, not the shown one
+    crop.setCutPicture(picture);
+    EXPECT_EQ(crop.cutPicture(), picture);  // the recognised image is the full one, not the shown one
+    EXPECT_EQ(w->Image1->picture(), picture);
     for (QSize size : {TForm102::DesignClientSize, QSize(800, 500)}) {
         w->resize(size);
         QCoreApplication::processEvents();

@@ -42,7 +42,7 @@ TEST(MainWindowScreenshot, SavesThePicture) {
         p.setPen(Qt::black);
         for (int r = 0; r < 3; ++r) p.drawText(20, 45 + 50 * r, QString::fromUtf8(texts[r]));
     }
-    Form102CropWindow(w).setPreview(cut);
+    Form102CropWindow(w).setCutPicture(cut);
     w.addLine(QString::fromUtf8("OCR 行数が 3 です."));
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));

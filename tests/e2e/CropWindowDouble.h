@@ -21,7 +21,8 @@ public:
     QStringList memoLines;
     QStringList events;  // "minimize", "restore", "front", "buttons on", "buttons off", "show row"
     QString cropSizeText = QStringLiteral("untouched");
-    QImage previewImage;
+    QImage cutImage;      // what recognition reads
+    QImage previewImage;  // Image1's picture
     bool writeButtonsEnabled = true;
     int rowEditorClears = 0;
     TGridModel table;
@@ -48,8 +49,8 @@ public:
     bool createAtOnceChecked() const override { return createAtOnce; }
     QString textHeightScaleText() const override { return heightScale; }
     void setCropSizeText(const QString& text) override { cropSizeText = text; }
-    QImage preview() const override { return previewImage; }
-    void setPreview(const QImage& image) override { previewImage = image; }
+    QImage cutPicture() const override { return cutImage; }
+    void setCutPicture(const QImage& image) override { cutImage = previewImage = image; }
     void setWriteButtonsEnabled(bool enabled) override;
     void clearRowEditor() override { ++rowEditorClears; }
     TGridModel& grid() override { return table; }

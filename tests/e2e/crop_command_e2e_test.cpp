@@ -23,6 +23,7 @@
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QTimer>
+#include <QTest>
 #include <QJsonArray>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -156,15 +157,15 @@ protected:
     }
 
     // How many of the drawn letterings have a row close to them in text and position.
-    int matchedLettering(const CropWindowDouble& window, const QList<Lettering>& lettering = kLettering)
+    int matchedLettering(const TGridModel& table, const QList<Lettering>& lettering = kLettering)
     {
         int matched = 0;
         for (const Lettering& l : lettering) {
             const QPointF middleLeft(l.insertion.x(), l.insertion.y() + l.height / 2);
-            for (int r = 1; r < window.table.RowCount(); ++r) {
-                const double x = parseLenientNumber(window.table.cell(4, r), 1e9);
-                const double y = parseLenientNumber(window.table.cell(5, r), 1e9);
-                const QString text = comparableText(window.table.cell(1, r));
+            for (int r = 1; r < table.RowCount(); ++r) {
+                const double x = parseLenientNumber(table.cell(4, r), 1e9);
+                const double y = parseLenientNumber(table.cell(5, r), 1e9);
+                const QString text = comparableText(table.cell(1, r));
                 const QString want = comparableText(l.text);
                 if (std::hypot(x - middleLeft.x(), y - middleLeft.y()) <= 0.5 * l.height
                     && editDistance(text, want) <= want.size() / 5) {
@@ -234,7 +235,7 @@ TEST_F(CropCommandE2E, RealClicksCutRecogniseAndFillTheTable)
     ASSERT_FALSE(window.resultLines.isEmpty());
     expectResultFileMatches(window.resultLines);
     EXPECT_EQ(window.table.RowCount(), window.resultLines.size() + 1);
-    EXPECT_EQ(matchedLettering(window), kLettering.size());
+    EXPECT_EQ(matchedLettering(window.table), kLettering.size());
     EXPECT_EQ(window.table.Row(), 1);
     EXPECT_EQ(window.table.Col(), 1);
 
@@ -277,7 +278,7 @@ TEST_F(CropCommandE2E, LetteringInShxFontsIsReadToo)
     TCropCommand command(window);
     m_host.answerPicks({{kTextRegion.left(), kTextRegion.bottom()}, {kTextRegion.right(), kTextRegion.top()}});
     command.run();
-    EXPECT_EQ(matchedLettering(window), kLettering.size()) << window.resultLines.join('|').toStdString();
+    EXPECT_EQ(matchedLettering(window.table), kLettering.size()) << window.resultLines.join('|').toStdString();
     // Strokes, not filled outlines: ink seldom fills a 2 x 2 square.
     const QImage cut(AppPaths::inExeFolder(QStringLiteral("source.png")));
     ASSERT_FALSE(cut.isNull());
@@ -309,7 +310,7 @@ TEST_F(CropCommandE2E, ReversedCornersWithInsertAtOnceSnapAnglesAndHandOver)
     EXPECT_GT(window.geometry.HeightPx, 0);
     EXPECT_TRUE(window.cropSizeText.startsWith(QString::asprintf(" (%.1f,%.1f)/", kTextRegion.width(), kTextRegion.height())))
         << window.cropSizeText.toStdString();
-    EXPECT_EQ(matchedLettering(window), kLettering.size());
+    EXPECT_EQ(matchedLettering(window.table), kLettering.size());
     for (int r = 1; r < window.table.RowCount(); ++r) {
         const double angle = parseLenientNumber(window.table.cell(3, r), -1);
         EXPECT_EQ(std::fmod(angle, 5.0), 0.0) << window.table.cell(3, r).toStdString();
@@ -354,11 +355,15 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return isWindowViewable(form->winId()); }, 5000));  // mapped before the crop
         // An earlier read with the current cell in row 3, column 3, shown in the
         // row editor; the crop's reset keeps that column, so the crop itself
-        // moves the current cell to row 1, column 1.
+        // moves the current cell to row 1, column 1. Column 7 holds corners as
+        // a read leaves them, so that showing an earlier row during the crop
+        // would cut a line out of the new picture.
         form->Grid.setRowCount(4);
         for (int r = 1; r <= 3; ++r)
             for (int c = 1; c < 9; ++c)
-                form->Grid.setCell(c, r, c == 1 ? QStringLiteral("earlier %1").arg(r) : QStringLiteral("1"));
+                form->Grid.setCell(c, r, c == 1   ? QStringLiteral("earlier %1").arg(r)
+                                         : c == 7 ? QStringLiteral("10,%1,90,%1,90,%2,10,%2").arg(10 * r).arg(10 * r + 8)
+                                                  : QStringLiteral("1"));
         form->Grid.setCurrent(3, 3);
         ASSERT_EQ(form->Edit2->text(), QStringLiteral("earlier 3"));
         // A box would stop the run: note its text and close it.
@@ -414,6 +419,33 @@ TEST_F(CropMainWindowE2E, WithoutAutoWriteRowOneIsShownAndTheReloadRewritesTheEx
     ASSERT_TRUE(QFile::remove(tsv)) << "the crop wrote no export";
     form->Button5->click();
     EXPECT_TRUE(QFile::exists(tsv)) << "the reload wrote no export";
+}
+
+// Crop, walk the table down to its last row by keyboard (each row is shown,
+// the preview becoming a cut-out around its line), crop the same region again:
+// the whole cut is read again, not the cut-out.
+TEST_F(CropMainWindowE2E, ASecondCropAfterWalkingTheTableReadsTheWholeCut)
+{
+    crop();
+    const int rows = form->Grid.RowCount();
+    ASSERT_EQ(matchedLettering(form->Grid), kLettering.size()) << memo().toStdString();
+    ASSERT_GE(rows - 1, 3);
+    form->activateWindow();
+    form->StringGrid1->setFocus();
+    for (int r = 1; r < rows - 1; ++r)
+        QTest::keyClick(form->StringGrid1, Qt::Key_Down);
+    ASSERT_EQ(form->Grid.Row(), rows - 1);
+    EXPECT_EQ(form->Edit2->text(), form->Grid.cell(1, rows - 1));
+    const QImage cut(AppPaths::inExeFolder(QStringLiteral("source.png")));
+    ASSERT_FALSE(cut.isNull());
+    EXPECT_LT(form->Image1->picture().width(), cut.width()) << "the last row's cut-out is shown";
+
+    crop();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+    EXPECT_EQ(form->Grid.RowCount(), rows) << form->OcrResultLines.join('|').toStdString();
+    EXPECT_EQ(matchedLettering(form->Grid), kLettering.size()) << form->OcrResultLines.join('|').toStdString();
+    EXPECT_EQ(form->Grid.Row(), 1);
+    EXPECT_EQ(form->Edit2->text(), form->Grid.cell(1, 1));
 }
 
 class CropEscapeE2E : public CropCommandE2E, public ::testing::WithParamInterface<int> {};
@@ -497,6 +529,31 @@ TEST_F(CropCommandE2E, CadErrorAfterBothCornersStillRecognisesThePreview)
     EXPECT_EQ(window.events, (QStringList{"buttons off", "minimize", "restore", "buttons on", "show row"}));
 }
 
+// A row shown while the table is reset puts a cut-out into the preview (as
+// the main window's row display does); recognition still reads the new cut.
+TEST_F(CropCommandE2E, RecognitionReadsTheCutWhateverThePreviewShows)
+{
+    startHost(uniqueProgId("Preview"));
+    CropWindowDouble window(m_progId);
+    const auto pickText = [&] {
+        m_host.answerPicks({{kTextRegion.left(), kTextRegion.bottom()}, {kTextRegion.right(), kTextRegion.top()}});
+    };
+    pickText();
+    TCropCommand(window).run();
+    const QStringList first = window.resultLines;
+    ASSERT_EQ(matchedLettering(window.table), kLettering.size());
+    window.table.setCurrent(1, window.table.RowCount() - 1);
+    TGridModel::Listener showing;
+    showing.currentChanged = [&] { window.previewImage = window.cutImage.copy(0, 0, 60, 30); };
+    window.table.setListener(showing);
+
+    pickText();
+    TCropCommand(window).run();
+    EXPECT_EQ(window.previewImage.size(), QSize(60, 30)) << "the reset moved the current cell";
+    EXPECT_EQ(window.resultLines.join('\n').toStdString(), first.join('\n').toStdString());
+    EXPECT_EQ(matchedLettering(window.table), kLettering.size());
+}
+
 TEST_F(CropCommandE2E, UnwritableExportEndsTheCommandWithTheRowsRead)
 {
     startHost(uniqueProgId("NoExport"));
@@ -505,7 +562,7 @@ TEST_F(CropCommandE2E, UnwritableExportEndsTheCommandWithTheRowsRead)
     m_host.answerPicks({{kTextRegion.left(), kTextRegion.bottom()}, {kTextRegion.right(), kTextRegion.top()}});
     EXPECT_THROW(TCropCommand(window).run(), std::runtime_error);
     EXPECT_EQ(window.table.RowCount(), window.resultLines.size() + 1);
-    EXPECT_EQ(matchedLettering(window), kLettering.size());
+    EXPECT_EQ(matchedLettering(window.table), kLettering.size());
     EXPECT_FALSE(window.writeButtonsEnabled);
     EXPECT_FALSE(window.events.contains(QStringLiteral("show row")));
 }
@@ -557,8 +614,8 @@ TEST_F(CropCommandE2E, ExportRoadCutsTheCadsBitmap)
     for (const Lettering& l : kLettering)
         (l.aci == 3 ? dark : bright).append(l);
     ASSERT_EQ(dark.size(), 1);
-    EXPECT_EQ(matchedLettering(window, bright), bright.size()) << window.resultLines.join('\n').toStdString();
-    EXPECT_EQ(matchedLettering(window, dark), 0);
+    EXPECT_EQ(matchedLettering(window.table, bright), bright.size()) << window.resultLines.join('\n').toStdString();
+    EXPECT_EQ(matchedLettering(window.table, dark), 0);
     EXPECT_EQ(variable(QStringLiteral("FILEDIA")).toInt(), 1);
     EXPECT_TRUE(m_host.commandLog().contains(QStringLiteral("BMPOUT")));
 }

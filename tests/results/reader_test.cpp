@@ -260,6 +260,22 @@ TEST_F(Reader, ResetAndHeaderLayout) {
     }
 }
 
+// The reset moves the current cell off a later row; whatever the move makes
+// the row display look at must be the emptied row 1, not the earlier result.
+TEST_F(Reader, ResetMovesTheCurrentCellOntoAnEmptiedRow) {
+    read({"0: first: (0,0),(10,0),(10,10),(0,10)", "1: second: (0,0),(10,0),(10,10),(0,10)",
+          "2: third: (0,0),(10,0),(10,10),(0,10)"});
+    grid.setCurrent(1, 3);
+    QStringList seenOnMove;
+    TGridModel::Listener l;
+    l.currentChanged = [&] { seenOnMove << row(grid.Row()).join('|'); };
+    grid.setListener(l);
+    resetForNewResult(grid);
+    EXPECT_EQ(grid.Row(), 1);
+    ASSERT_EQ(seenOnMove.size(), 1);
+    EXPECT_EQ(seenOnMove[0], QStringList(9, QString()).join('|'));
+}
+
 TEST_F(Reader, AverageTextHeight) {
     grid.setRowCount(4);
     grid.setCell(2, 1, "2.000");

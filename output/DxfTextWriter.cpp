@@ -91,6 +91,10 @@ QStringList dxfFileLines(const TGridModel& grid, double txhorg, const QString& a
     group(lines, "  2", QStringLiteral("HEADER"));
     group(lines, "  9", QStringLiteral("$ACADVER"));
     group(lines, "  1", QStringLiteral("AC1009"));
+    // The file's code page: a reader in another locale would otherwise take
+    // the texts for its own (LibreCAD and ezdxf read Latin-1 mojibake).
+    group(lines, "  9", QStringLiteral("$DWGCODEPAGE"));
+    group(lines, "  3", QStringLiteral("ANSI_932"));
     group(lines, "  0", QStringLiteral("ENDSEC"));
     group(lines, "  0", QStringLiteral("SECTION"));
     group(lines, "  2", QStringLiteral("TABLES"));

@@ -1,7 +1,8 @@
 #pragma once
 // "temp.dxf": the result table as a minimal AutoCAD R12 DXF file of single-line
 // TEXT entities on layer "MIRTEX", for the CAD to insert exploded. Every line
-// ends in CR LF; the file is code page 932 without a byte-order mark.
+// ends in CR LF; the file is code page 932 without a byte-order mark, and its
+// HEADER names that code page ($DWGCODEPAGE ANSI_932).
 #include <QString>
 #include <QStringList>
 

@@ -48,7 +48,8 @@ QList<QMap<QString, QString>> textEntities(const QStringList& lines) {
 }
 
 const QString kHeaderAndStyle = QStringLiteral(
-    "  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$ACADVER\r\n  1\r\nAC1009\r\n  0\r\nENDSEC\r\n"
+    "  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$ACADVER\r\n  1\r\nAC1009\r\n"
+    "  9\r\n$DWGCODEPAGE\r\n  3\r\nANSI_932\r\n  0\r\nENDSEC\r\n"
     "  0\r\nSECTION\r\n  2\r\nTABLES\r\n"
     "  0\r\nTABLE\r\n  2\r\nSTYLE\r\n 70\r\n     1\r\n"
     "  0\r\nSTYLE\r\n  2\r\nStandard\r\n 70\r\n     0\r\n 40\r\n0.0\r\n 41\r\n1.0\r\n 50\r\n0.0\r\n"
@@ -186,7 +187,8 @@ TEST(DxfTextWriter, ControlCharactersInsideATextBecomeBlanks) {
         for (QChar c : l) EXPECT_NE(c.category(), QChar::Other_Control) << l.toStdString();
 }
 
-// Another reader of DXF files, ezdxf, sees the same entities and finds no fault.
+// Another reader of DXF files, ezdxf, left to find the code page in the file,
+// sees the same entities and finds no fault.
 TEST(DxfTextWriter, EzdxfReadsTheFileAndItsAuditFindsNoError) {
     QTemporaryDir dir;
     const QString path = dir.filePath("temp.dxf");
@@ -197,7 +199,7 @@ TEST(DxfTextWriter, EzdxfReadsTheFileAndItsAuditFindsNoError) {
     ASSERT_EQ(makeOcrDxf(0, {ocr, grid, "?", 1}, path), 3);
     const char* script = R"PY(
 import sys, json, ezdxf
-doc = ezdxf.readfile(sys.argv[1], encoding='cp932')
+doc = ezdxf.readfile(sys.argv[1])
 auditor = doc.audit()
 out = {'errors': len(auditor.errors), 'texts': []}
 for e in doc.modelspace():
@@ -239,4 +241,55 @@ print(json.dumps(out))
         EXPECT_EQ(t["halign"].toInt(-1), 0);
         EXPECT_EQ(t["valign"].toInt(-1), 2);
     }
+}
+
+// LibreCAD, which knows nothing of MIRTEX, draws temp.dxf exactly as it draws
+// the same texts from a Unicode file (AC1021, UTF-8): every character is
+// decoded. Characters its font holds (°, ±, ×, ÷, §) draw their own strokes.
+TEST(DxfTextWriter, LibreCadDrawsTheTextsAsFromAUnicodeFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("temp.dxf");
+    TGridModel grid = tableOf({{QString::fromUtf8("給排水衛生設備図"), "10", "0", "0", "0", "0"},
+                               {QString::fromUtf8("±5° ×2 ÷3 §1"), "10", "0", "0", "-20", "0"}});
+    ASSERT_EQ(makeOcrDxf(0, {{"0", "1"}, grid, "?", 1}, path), 2);
+    QString unicode = fromCp932(readAll(path));
+    unicode.remove(QStringLiteral("  9\r\n$DWGCODEPAGE\r\n  3\r\nANSI_932\r\n"));
+    unicode.replace(QStringLiteral("AC1009"), QStringLiteral("AC1021"));
+    QFile reference(dir.filePath("unicode.dxf"));
+    ASSERT_TRUE(reference.open(QIODevice::WriteOnly));
+    reference.write(unicode.toUtf8());
+    reference.close();
+
+    QProcess librecad;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("HOME", dir.path());  // its settings file goes there
+    librecad.setProcessEnvironment(env);
+    librecad.setWorkingDirectory(dir.path());
+    librecad.start("librecad", {"dxf2pdf", "-a", "temp.dxf", "unicode.dxf"});
+    ASSERT_TRUE(librecad.waitForFinished(60000));
+    ASSERT_EQ(librecad.exitCode(), 0) << librecad.readAllStandardError().toStdString();
+
+    // The page's drawing: its content streams inflated, and their stroke count.
+    const char* script = R"PY(
+import sys, re, zlib, json
+out = []
+for name in sys.argv[1:]:
+    pdf = open(name, 'rb').read()
+    drawing = b''.join(zlib.decompress(m.group(1))
+                       for m in re.finditer(rb'stream\r?\n(.*?)\r?\nendstream', pdf, re.S) if m.group(1)[:1] == b'x')
+    out.append({'drawing': drawing.decode('latin-1'), 'strokes': drawing.count(b'\nS\n')})
+print(json.dumps(out))
+)PY";
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QString::fromLatin1(script), dir.filePath("temp.pdf"), dir.filePath("unicode.pdf")});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QJsonArray drawings = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    ASSERT_EQ(drawings.size(), 2);
+    EXPECT_GT(drawings[1].toObject()["strokes"].toInt(), 40) << "the Unicode file drew no texts";
+    EXPECT_EQ(drawings[0].toObject()["strokes"].toInt(), drawings[1].toObject()["strokes"].toInt());
+    EXPECT_TRUE(drawings[0].toObject()["drawing"].toString() == drawings[1].toObject()["drawing"].toString())
+        << "temp.dxf is drawn otherwise than the same texts in Unicode";
 }

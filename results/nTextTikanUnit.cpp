@@ -3,6 +3,7 @@
 #include "app/MessageBoxes.h"
 #include "results/GridKeys.h"
 
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -76,6 +77,12 @@ bool TnTextTikanForm::Edit2KeyPress(int key) {
 }
 
 bool TnTextTikanForm::eventFilter(QObject* watched, QEvent* event) {
+    // A box entered by the keyboard, by Enter or on opening has its kept text
+    // selected, so typing replaces it instead of appending to last time's
+    // text; a click places the cursor as usual.
+    if (event->type() == QEvent::FocusIn && (watched == Edit1 || watched == Edit2)
+        && static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
+        static_cast<QLineEdit*>(watched)->selectAll();
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (watched == Edit1 && Edit1KeyPress(key)) return true;

@@ -242,6 +242,31 @@ TEST_F(ResultGridWindow, ReplaceDialogDrivenByKeysAboveTheMainWindow) {
     EXPECT_EQ(form->Memo1->document()->blockCount(), memoLines);
 }
 
+// Both boxes select their text when entered by the keyboard: the search text
+// put in on opening and last time's replacement are typed over, not added to.
+TEST_F(ResultGridWindow, ReplaceDialogBoxesAreTypedOverWhenEntered) {
+    fillRows(2);
+    form->Grid.setCell(1, 1, "LOL");
+    form->Grid.setCell(1, 2, "O");
+    form->Grid.setCurrent(1, 1);
+    TnTextTikanForm* dialog = TnTextTikanForm::instance();
+    dialog->Edit2->setText("I");  // the replacement of an earlier use
+    bool appeared = false;
+    QTimer::singleShot(0, [&] {
+        appeared = waitUntil([&] { return dialog->isVisible() && dialog->Edit1->hasFocus(); }, 5000);
+        if (!appeared) return dialog->reject();
+        QTest::keyClicks(dialog->Edit1, "L");
+        QTest::keyClick(dialog->Edit1, Qt::Key_Return);
+        QTest::keyClicks(dialog->focusWidget(), "1");
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+    });
+    QTest::mouseClick(form->Button12, Qt::LeftButton);
+    ASSERT_TRUE(appeared);
+    EXPECT_EQ(dialog->Edit1->text(), "L");
+    EXPECT_EQ(dialog->Edit2->text(), "1");
+    EXPECT_EQ(column(1), QStringList({"1O1", "O"}));
+}
+
 TEST_F(ResultGridWindow, HeaderClicksSortAndTheCornerRestoresTheReadingOrder) {
     fillRows(4);
     const char* texts[] = {"b", "B", "ab", "a"};

@@ -10,6 +10,7 @@
 // Markdown table. IPA Mincho and the AZOmix stroke design were never trained
 // on: their groups say how unseen lettering reads. -v prints every crop's rows;
 // --save DIR keeps the sheets as DIR/NNN.png.
+#include "LineScoring.h"
 #include "PlainTesseract.h"
 #include "app/AppPaths.h"
 #include "app/StatusMemo.h"
@@ -267,71 +268,28 @@ struct Tally {
     double seconds = 0, worstSeconds = 0;
 };
 
-QList<RecognisedLine> parseRows(const QStringList& results)
-{
-    QList<RecognisedLine> got;
-    for (const QString& r : results) {
-        const qsizetype colon = r.indexOf(": ");
-        qsizetype open = r.size();
-        for (int i = 0; i < 4; ++i)
-            open = r.lastIndexOf('(', open - 1);
-        RecognisedLine line{r.mid(colon + 2, open - colon - 4), {}};
-        QString nums = r.mid(open);
-        nums.remove('(').remove(')');
-        const QStringList v = nums.split(',');
-        for (int i = 0; i < 8 && i < v.size(); ++i)
-            line.box[size_t(i)] = v[i].toDouble();
-        got.append(line);
-    }
-    return got;
-}
-
-bool inside(const std::array<double, 8>& q, double x, double y)
-{
-    bool in = false;
-    for (int i = 0, j = 3; i < 4; j = i++) {
-        const double xi = q[size_t(2 * i)], yi = q[size_t(2 * i + 1)], xj = q[size_t(2 * j)], yj = q[size_t(2 * j + 1)];
-        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi)
-            in = !in;
-    }
-    return in;
-}
-
+// Adds a sheet's scores to a group's tally.
 void score(const Sheet& sheet, const RenderedSample& sample, const QList<RecognisedLine>& got,
            const QList<int>& tessErrors, Tally& t, QStringList* notes)
 {
-    QList<bool> used(got.size());
-    for (qsizetype i = 0; i < sheet.lines.size(); ++i) {
-        const SampleLine& line = sheet.lines[i];
-        const int length = int(comparableText(line.text).size());
-        const LineMatch m = matchLine(line, sample.boxes[i], got);
+    QList<DrawnLine> drawn;
+    for (qsizetype i = 0; i < sheet.lines.size(); ++i)
+        drawn.append({sheet.lines[i].text, sheet.lines[i].pixelSize, sample.boxes[i]});
+    const CropScore crop = scoreCrop(drawn, got, comparableText);
+    for (qsizetype i = 0; i < crop.lines.size(); ++i) {
+        const LineResult& r = crop.lines[i];
         ++t.lines;
-        t.refChars += length;
-        t.tessEdits += std::min(tessErrors[i], length);
-        t.tessFound += 2 * tessErrors[i] <= length ? 1 : 0;
-        if (m.index < 0) {
-            t.edits += length;
-            continue;
-        }
-        used[m.index] = true;
-        t.found += 2 * m.edits <= length ? 1 : 0;
-        t.edits += std::min(m.edits, length);
+        t.refChars += r.refChars;
+        t.edits += r.edits;
+        t.found += r.found ? 1 : 0;
+        t.tessEdits += std::min(tessErrors[i], r.refChars);
+        t.tessFound += 2 * tessErrors[i] <= r.refChars ? 1 : 0;
     }
-    for (qsizetype k = 0; k < got.size(); ++k) {
-        ++t.rows;
-        int holds = 0;
-        for (const auto& b : sample.boxes)
-            holds += inside(got[k].box, (b[0] + b[4]) / 2, (b[1] + b[5]) / 2) ? 1 : 0;
-        if (holds >= 2) {
-            ++t.merged;
-            if (notes)
-                notes->append("merged: " + got[k].text);
-        } else if (!used[k] && holds == 0) {
-            ++t.nonText;
-            if (notes)
-                notes->append("not text: " + got[k].text);
-        }
-    }
+    t.rows += crop.rows;
+    t.nonText += crop.nonText;
+    t.merged += crop.merged;
+    if (notes)
+        notes->append(crop.notes);
 }
 
 QStringList readCharset()
@@ -453,7 +411,7 @@ int main(int argc, char** argv)
             ++t.crops;
             t.seconds += s;
             t.worstSeconds = std::max(t.worstSeconds, s);
-            score(sheet, sample, parseRows(results), tessErrors, t, g == "all" ? &notes : nullptr);
+            score(sheet, sample, parseResultLines(results), tessErrors, t, g == "all" ? &notes : nullptr);
         }
         if (verbose)
             std::fprintf(stderr, "## %s\n%s\n%s\n", sheet.groups.join(", ").toUtf8().constData(),

@@ -11,7 +11,8 @@ PKGS="cmake g++ make pkg-config git ca-certificates
  xvfb xauth x11-utils xdotool openbox dbus dbus-x11 dbus-daemon
  fonts-noto-cjk fonts-ipafont fonts-ipafont-gothic fonts-ipafont-mincho fontconfig
  libpng-dev zlib1g-dev
- python3 python3-ezdxf librecad-data librecad
+ python3 python3-ezdxf librecad-data
+ python3-pil fonts-vlgothic fonts-mplus fonts-horai-umefont manpages-ja mecab-ipadic librecad
  clang libclang-rt-14-dev"
 sh "$(dirname "$0")/install-packages.sh" $PKGS
 # The recogniser's training script runs a few steps in the suite.

@@ -80,7 +80,9 @@ TColorIndexForm::TColorIndexForm(QWidget* parent, double scale)
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(scaled(293, 174, 75, 39));
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-    setFixedSize(picture.width() + s(13), s(225));
+    // The palette fills the client area's width; the design's 13 extra pixels
+    // were the window frame, which the window manager adds here.
+    setFixedSize(picture.width(), s(225));
 }
 
 TColorIndexForm::~TColorIndexForm() {

@@ -28,12 +28,22 @@ TEST_P(ColorIndexDialog, LayoutAtTheScale) {
     const auto r = [s](int v) { return AciPalette::roundHalfEven(v * s); };
     EXPECT_EQ(form.windowTitle(), QString("■ ColorIndex"));
     EXPECT_EQ(form.Image1->size(), AciPalette::imageSize(s));
-    EXPECT_EQ(form.size(), QSize(AciPalette::imageSize(s).width() + r(13), r(225)));
+    EXPECT_EQ(form.size(), QSize(AciPalette::imageSize(s).width(), r(225)));
+    EXPECT_EQ(form.Image1->pos(), QPoint(0, 0));
     EXPECT_EQ(form.Edit1->geometry(), QRect(r(164), r(174), r(123), r(22)));
     EXPECT_EQ(form.Shape1->geometry(), QRect(r(164), r(194), r(123), r(19)));
     EXPECT_EQ(form.Button1->geometry(), QRect(r(293), r(174), r(75), r(39)));
     EXPECT_EQ(form.Button1->text(), QString("OK"));
     EXPECT_EQ(form.font().family(), QString("Tahoma"));
+}
+
+// The palette reaches the client area's right edge: no blank strip beside it.
+TEST_P(ColorIndexDialog, PaletteFillsTheClientWidth) {
+    const double s = GetParam();
+    TColorIndexForm form(nullptr, s);
+    const QImage shot = form.grab().toImage();
+    const int y = cellCentre(23, 0, s).y();
+    EXPECT_EQ(shot.pixelColor(shot.width() - 3, y), aciToRgb(248).toQColor());
 }
 
 TEST_P(ColorIndexDialog, ClickingACellChoosesItsNumber) {

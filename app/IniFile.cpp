@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 namespace {
 bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
@@ -37,10 +36,7 @@ IniFile::IniFile(const QString& path) : m_path(path) {
         m_bom = bytes.left(3);
         bytes.remove(0, 3);
     }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = utf8.decode(bytes);  // the check happens on conversion
-    Q_UNUSED(decoded);
-    m_encoding = (utf8.hasError() && m_bom.isEmpty()) ? Encoding::Cp932 : Encoding::Utf8;
+    m_encoding = (m_bom.isEmpty() && !fromValidUtf8(bytes)) ? Encoding::Cp932 : Encoding::Utf8;
 
     bool sawCrLf = false, sawLf = false;
     qsizetype pos = 0;

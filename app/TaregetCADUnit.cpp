@@ -49,6 +49,9 @@ ListFileText decodeListFile(const QByteArray& bytes) {
         // A second byte order mark after the first is a character of the first row.
         QStringDecoder decode(bom->codec, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
         text = decode(bytes.mid(bom->mark.size()));
+    } else if (const std::optional<QString> utf8 = fromValidUtf8(bytes)) {
+        out.encoding = ListFileEncoding::Utf8;
+        text = *utf8;
     } else {
         text = fromCp932(bytes);
     }
@@ -63,6 +66,7 @@ QByteArray encodeListFile(const QStringList& lines, ListFileEncoding encoding) {
     QString text;
     for (const QString& line : lines) text += line + QStringLiteral("\r\n");
     if (encoding == ListFileEncoding::Cp932) return toCp932(text);
+    if (encoding == ListFileEncoding::Utf8) return text.toUtf8();
     const Bom& bom = *std::find_if(std::begin(kBoms), std::end(kBoms), [&](const Bom& b) { return b.encoding == encoding; });
     QStringEncoder encode(bom.codec, QStringConverter::Flag::Stateless);
     return bom.mark + QByteArray(encode(text));

@@ -15,8 +15,10 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 
-// The encoding of a list file: a byte-order mark chooses it, code page 932 without one.
-enum class ListFileEncoding { Cp932, Utf8Bom, Utf16LeBom, Utf16BeBom };
+// The encoding of a list file: a byte-order mark chooses it; without one the
+// file is UTF-8 when it is valid UTF-8 (this platform's default code page),
+// otherwise code page 932 (a list from a Japanese Windows).
+enum class ListFileEncoding { Cp932, Utf8, Utf8Bom, Utf16LeBom, Utf16BeBom };
 
 struct ListFileText {
     QStringList lines;

@@ -51,10 +51,14 @@ TEST(TargetCadRows, SplitAndJoin) {
     EXPECT_EQ(targetCadRow("n", "p"), "n\tp");
 }
 
-TEST(TargetCadFile, EncodingsByByteOrderMark) {
+// A byte-order mark chooses the encoding; without one, UTF-8 when the bytes
+// are valid UTF-8 (a list saved by an editor on this system), code page 932
+// otherwise (a list from a Japanese Windows).
+TEST(TargetCadFile, EncodingsByByteOrderMarkOrContents) {
     const QStringList lines{QStringLiteral("図研\tZuken.App"), QStringLiteral("x\ty")};
     struct Case { ListFileEncoding enc; QByteArray start; };
     const Case cases[] = {{ListFileEncoding::Utf8Bom, "\xEF\xBB\xBF"},
+                          {ListFileEncoding::Utf8, "\xE5\x9B\xB3\xE7\xA0\x94\t"},
                           {ListFileEncoding::Utf16LeBom, QByteArray("\xFF\xFE\xF3\x56", 4)},
                           {ListFileEncoding::Utf16BeBom, QByteArray("\xFE\xFF\x56\xF3", 4)},
                           {ListFileEncoding::Cp932, "\x90\x7D\x8C\xA4\t"}};
@@ -200,7 +204,7 @@ TEST_F(TargetCadList, ChangeKeepsThePositionUntilTheNextLoad) {
 TEST_F(TargetCadList, FilesWithAndWithoutByteOrderMarkSurviveAChange) {
     const QStringList rows{QStringLiteral("図面ソフト\tDraw.Application"), QStringLiteral("作図君\tSakuzu.App.2")};
     for (ListFileEncoding enc : {ListFileEncoding::Utf16LeBom, ListFileEncoding::Utf16BeBom, ListFileEncoding::Utf8Bom,
-                                 ListFileEncoding::Cp932}) {
+                                 ListFileEncoding::Utf8, ListFileEncoding::Cp932}) {
         writeFile(encodeListFile(rows, enc));
         TTargetCadList list(path());
         list.show(QStringLiteral("Sakuzu.App"));

@@ -12,7 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const QString& line : first.lines) splitTargetCadRow(line);
     const QByteArray written = encodeListFile(first.lines, first.encoding);
     const ListFileText second = decodeListFile(written);
-    if (second.encoding != first.encoding) std::abort();
+    // A code page 932 file written back is read as UTF-8 when its bytes have
+    // become valid UTF-8 (broken bytes are written as "?").
+    const bool nowUtf8 = first.encoding == ListFileEncoding::Cp932 && second.encoding == ListFileEncoding::Utf8;
+    if (second.encoding != first.encoding && !nowUtf8) std::abort();
     // Code page 932 cannot hold every character a broken file decodes to: those
     // come back as "?". Every other encoding gives the lines back exactly.
     if (first.encoding != ListFileEncoding::Cp932 && second.lines != first.lines) std::abort();

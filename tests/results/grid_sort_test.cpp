@@ -2,6 +2,7 @@
 #include "results/GridSort.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -12,7 +13,7 @@ struct Row {
     const char* x;
     const char* y;
 };
-TGridModel gridOf(std::initializer_list<Row> rows) {
+TGridModel gridOf(const std::vector<Row>& rows) {
     TGridModel grid = filledGrid(int(rows.size()));
     int r = 1;
     for (const Row& row : rows) {
@@ -52,12 +53,25 @@ TEST(GridSort, XThenYAndNumberRestoresTheReadingOrderWithWholeRows) {
     EXPECT_EQ(column(grid, 0), QStringList({"1 ", "2 ", "3 ", "4 ", "5 "}));
 }
 
+// Rows with equal keys end where the exchanges of every later smaller row put
+// them. Heights 3, 2, 2, 1 tell that order apart from a stable sort and from a
+// selection sort that swaps once per place (both give d, b, c, a).
 TEST(GridSort, EqualKeysFollowTheExchangeOrderNotAStableSort) {
-    TGridModel grid = gridOf({{"a", "2", "0", "0"}, {"b", "2", "0", "0"}, {"c", "1", "0", "0"}});
-    ASSERT_TRUE(sortGridByHeader(grid, 2));
-    EXPECT_EQ(column(grid, 1), QStringList({"c", "b", "a"}));
-    ASSERT_TRUE(sortGridByHeader(grid, 2));
-    EXPECT_EQ(column(grid, 1), QStringList({"c", "b", "a"})) << "a second click sorts ascending again";
+    struct Case {
+        std::vector<Row> rows;
+        QStringList sorted;
+    };
+    const Case cases[] = {
+        {{{"a", "2", "0", "0"}, {"b", "2", "0", "0"}, {"c", "1", "0", "0"}}, {"c", "b", "a"}},
+        {{{"a", "3", "0", "0"}, {"b", "2", "0", "0"}, {"c", "2", "0", "0"}, {"d", "1", "0", "0"}}, {"d", "c", "b", "a"}},
+    };
+    for (const Case& c : cases) {
+        TGridModel grid = gridOf(c.rows);
+        ASSERT_TRUE(sortGridByHeader(grid, 2));
+        EXPECT_EQ(column(grid, 1), c.sorted);
+        ASSERT_TRUE(sortGridByHeader(grid, 2));
+        EXPECT_EQ(column(grid, 1), c.sorted) << "a second click sorts ascending again";
+    }
 }
 
 TEST(GridSort, FrozenWhileSortingCurrentCellKeptAndOnlySortableHeaders) {

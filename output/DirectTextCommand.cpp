@@ -90,7 +90,6 @@ int TDirectTextCommand::createTexts(ITextDocument& document)
     clock.start();
     try {
         document.readModelSpace();
-        const std::optional<QString> fixedHeight = fixedHeightText(m_window.fixedHeightBoxes(), m_fromCrop);
         const int n = grid.RowCount() - 1;
         for (int row = 1; row <= n; ++row) {
             grid.setCell(1, 0, QStringLiteral("%1 / %2").arg(row).arg(n));
@@ -98,7 +97,8 @@ int TDirectTextCommand::createTexts(ITextDocument& document)
             const QString text = trimBlanks(grid.cell(1, row));
             if (!text.isEmpty()) {
                 const bool attention = checkAttnText(text, m_window.attnChars());
-                const double height = rowHeight(row, fixedHeight);
+                // The boxes are read for every text: the window stays live during a run.
+                const double height = rowHeight(row, fixedHeightText(m_window.fixedHeightBoxes(), m_fromCrop));
                 const double degrees = parseLenientNumber(grid.cell(3, row), 0);
                 const Point3 at{parseLenientNumber(grid.cell(4, row), 0), parseLenientNumber(grid.cell(5, row), 0), 0};
                 const double width = parseLenientNumber(grid.cell(8, row), 0);

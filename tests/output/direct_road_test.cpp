@@ -158,6 +158,25 @@ TEST(DirectRoad, AttentionColourRotationAndFixedHeight)
     EXPECT_EQ(fromTable.calls.filter("AddText"), (QStringList{"AddText A?B (10,20,0) 3.5", "AddText AB (10,20,0) 3.5"}));
 }
 
+// The window stays live during a run: a fixed height ticked, changed or
+// unticked between two texts holds from the next text on.
+TEST(DirectRoad, FixedHeightBoxesAreReadForEveryText)
+{
+    WindowDouble window;
+    window.addRows({"one", "two", "three", "four"});
+    window.running = true;
+    window.onProcess = [&] {
+        const QString header = window.table.cell(1, 0);
+        if (header == QStringLiteral("2 / 4")) window.boxes = {false, {}, true, QStringLiteral("4")};
+        if (header == QStringLiteral("3 / 4")) window.boxes.tableText = QStringLiteral("5");
+        if (header == QStringLiteral("4 / 4")) window.boxes.tableTicked = false;
+    };
+    RecordingDocument doc;
+    TDirectTextCommand(window, false).createTexts(doc);
+    EXPECT_EQ(doc.calls.filter("AddText"), (QStringList{"AddText one (10,20,0) 2.5", "AddText two (10,20,0) 4",
+                                                         "AddText three (10,20,0) 5", "AddText four (10,20,0) 2.5"}));
+}
+
 TEST(DirectRoad, WidthFactorClampedAndCutToTwoDecimals)
 {
     struct Case { double height, width; TextBox box; double factor; };

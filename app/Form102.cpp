@@ -370,9 +370,7 @@ void TForm102::information(const QString& text) {
 double TForm102::txhscFromEdit4() const { return parseLenientNumber(Edit4->text(), 0.8); }
 
 void TForm102::CheckBox1Click() {
-    if (!CheckBox1->isChecked()) return;
-    Grid.setCol(1);
-    StringGrid1Click();
+    if (CheckBox1->isChecked()) showCurrentCellAt(1, Grid.Row());
 }
 
 void TForm102::CheckBox4Click() {
@@ -392,8 +390,7 @@ void TForm102::Memo1DblClick() {
     bool ok = false;
     const int row = line.left(colon).trimmed().toInt(&ok);
     if (!ok || row <= 0 || row >= Grid.RowCount()) return;
-    Grid.setRow(row);
-    StringGrid1Click();
+    showCurrentCellAt(Grid.Col(), row);
 }
 
 void TForm102::StringGrid1Click() {
@@ -444,8 +441,15 @@ void TForm102::Button13Click() {
     if (row < 0) return;
     const QString chars = offendingSjisChars(Grid.cell(1, row));
     if (!chars.isEmpty()) Edit8->setText(chars);
-    if (Grid.Row() == row) StringGrid1Click();  // no move, so no notification
-    else Grid.setRow(row);
+    showCurrentCellAt(Grid.Col(), row);
+}
+
+void TForm102::showCurrentCellAt(int col, int row) {
+    // A move shows the row through the grid's listener; only a cell that
+    // stays where it is needs showing here, so the row is shown once.
+    const bool moves = Grid.Col() != col || Grid.Row() != row;
+    Grid.setCurrent(col, row);
+    if (!moves) StringGrid1Click();
 }
 
 TextWidthFn TForm102::gridTextWidth() const {

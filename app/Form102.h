@@ -45,6 +45,8 @@ public:
     void setTextAci(int aci);
     // Moves the grid's current cell without showing the row (StringGrid1Click).
     void setCurrentCellWithoutShowing(int col, int row);
+    // Makes the cell the current one and shows its row once, moved or not.
+    void showCurrentCellAt(int col, int row);
 
     QStringList OcrResultLines;
     QString OcrFlaggedLines;

@@ -16,7 +16,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBlock>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -152,6 +154,38 @@ TEST_F(RowDisplayE2E, CentreTicked_ClickingARowCentresTheViewOnItsPoint) {
     EXPECT_EQ(view().centre, QPointF(-40, 7));
     EXPECT_EQ(zoomCalls(), calls);
     EXPECT_EQ(m_form->Edit2->text(), "row 1");
+}
+
+// A double-click on a memo link and a click on "中央" move the current cell
+// and show the row once: one zoom of the CAD view, moved or not.
+TEST_F(RowDisplayE2E, MemoLinkAndCentreBoxShowTheRowOnce) {
+    start("Once", true, false);
+    m_form->addLine("OCR 行数が 3 です.");
+    m_form->addLine("2: row 2");
+    QPlainTextEdit* memo = m_form->Memo1;
+    const QPoint link = memo->cursorRect(QTextCursor(memo->document()->findBlockByNumber(1))).center();
+    int before = zoomCalls();
+    for (int click = 1; click <= 2; ++click) {
+        QTest::mouseDClick(memo->viewport(), Qt::LeftButton, {}, link);
+        ASSERT_TRUE(waitUntil([&] { return zoomCalls() >= before + click; }, 3000)) << "double-click " << click;
+        QTest::qWait(100);  // a second zoom would be logged by now
+        EXPECT_EQ(zoomCalls(), before + click) << "double-click " << click;
+        EXPECT_EQ(m_form->Grid.Row(), 2);
+        EXPECT_EQ(view().centre, QPointF(0, 10));
+    }
+
+    QTest::mouseClick(m_form->CheckBox1, Qt::LeftButton);  // unticked: nothing shown
+    ASSERT_FALSE(m_form->CheckBox1->isChecked());
+    m_form->Grid.setCurrent(3, 1);
+    before = zoomCalls();
+    for (int click = 1; click <= 2; ++click) {
+        QTest::mouseClick(m_form->CheckBox1, Qt::LeftButton);  // ticked: column 1 selected and shown
+        ASSERT_TRUE(m_form->CheckBox1->isChecked());
+        EXPECT_EQ(m_form->Grid.Col(), 1);
+        EXPECT_EQ(zoomCalls(), before + click) << "tick " << click;
+        EXPECT_EQ(view().centre, QPointF(123.5, 45.25));
+        QTest::mouseClick(m_form->CheckBox1, Qt::LeftButton);
+    }
 }
 
 TEST_F(RowDisplayE2E, ArrowTicked_TheTriangleIsDrawnOverTheDrawingWindowAtTheCentre) {

@@ -1,6 +1,7 @@
 #include "ocrengine/LineFrame.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -50,6 +51,24 @@ double profileSharpness(const TextBlock& block, double angleDeg)
     for (double b : bins)
         s += b * b;
     return s;
+}
+
+// Lettering of little contrast (grey on white, thin anti-aliased strokes)
+// gives faint ink: the view is scaled so that the strokes' ink, the level
+// that nine in ten stroke pixels stay below, is about full, as bright
+// lettering on black gives it.
+double inkGain(const std::array<int, 256>& histogram)
+{
+    constexpr int kStroke = 40, kFull = 230;
+    int strokes = 0;
+    for (int i = kStroke; i < 256; ++i)
+        strokes += histogram[size_t(i)];
+    if (strokes == 0)
+        return 1;
+    int below = 0, level = kStroke;
+    for (; level < 256 && below < strokes * 9 / 10; ++level)
+        below += histogram[size_t(level)];
+    return level >= kFull ? 1.0 : std::min(3.0, 255.0 / level);
 }
 
 }  // namespace
@@ -151,15 +170,21 @@ std::vector<uint8_t> renderView(const InkImage& ink, const TextLayout& layout, i
     };
     // Shrinking by bilinear sampling alone would drop 1-pixel strokes between samples.
     const int sub = f.scale < 1 ? int(std::ceil(1 / f.scale)) : 1;
+    std::vector<double> values(view.size());
+    std::array<int, 256> histogram{};
     for (int v = 0; v < f.height; ++v)
         for (int u = 0; u < f.width; ++u) {
             double value = 0;
             for (int sv = 0; sv < sub; ++sv)
                 for (int su = 0; su < sub; ++su)
                     value += bilinear(u + (su + 0.5) / sub, v + (sv + 0.5) / sub);
-            value /= sub * sub;
-            view[size_t(v) * size_t(f.width) + size_t(u)] = uint8_t(255 - std::lround(std::min(255.0, value)));
+            value = std::min(255.0, value / (sub * sub));
+            values[size_t(v) * size_t(f.width) + size_t(u)] = value;
+            ++histogram[size_t(std::lround(value))];
         }
+    const double gain = inkGain(histogram);
+    for (size_t i = 0; i < view.size(); ++i)
+        view[i] = uint8_t(255 - std::lround(std::min(255.0, values[i] * gain)));
     return view;
 }
 

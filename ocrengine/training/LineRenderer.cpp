@@ -93,6 +93,12 @@ bool loadRendererData(const QString& dataDir, const QString& fontDir, LineSet se
     return loaded;
 }
 
+bool loadLexicon(const QString& path, LineRendererData& data)
+{
+    data.lexicon = readLines(path, false);
+    return !data.lexicon.isEmpty();
+}
+
 QStringList missingFaces(LineSet set)
 {
     QStringList missing;
@@ -108,6 +114,40 @@ QStringList missingFaces(LineSet set)
         for (const Face& f : kTrainFaces)
             check(f);
     return missing;
+}
+
+// What screens and captures do to lettering besides its design: another gamma
+// on anti-aliased edges, a little blur, a resampling to another scale (the
+// scale is returned).
+double LineRenderer::roughen(QImage& image, const QColor& background)
+{
+    const int pick = rng_.bounded(100);
+    if (pick < 15) {
+        const double gamma = 0.5 + rng_.generateDouble();
+        const QRgb bg = background.rgb();
+        for (int y = 0; y < image.height(); ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                auto channel = [&](int v, int b) {
+                    const double t = std::pow(std::abs(v - b) / 255.0, gamma) * 255.0;
+                    return std::clamp(int(b + (v >= b ? t : -t)), 0, 255);
+                };
+                row[x] = qRgb(channel(qRed(row[x]), qRed(bg)), channel(qGreen(row[x]), qGreen(bg)),
+                              channel(qBlue(row[x]), qBlue(bg)));
+            }
+        }
+    } else if (pick < 25) {
+        const QSize size = image.size();
+        const double f = 0.55 + 0.3 * rng_.generateDouble();
+        image = image.scaled(size * f, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                    .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    } else if (pick < 33) {
+        const double f = 0.8 + 0.45 * rng_.generateDouble();
+        image = image.scaled(image.size() * f, Qt::IgnoreAspectRatio, rng_.bounded(2) ? Qt::SmoothTransformation
+                                                                                       : Qt::FastTransformation);
+        return f;
+    }
+    return 1;
 }
 
 LineRenderer::LineRenderer(LineRendererData data, LineSet set, quint32 seed)
@@ -170,23 +210,55 @@ QString LineRenderer::randomCharacter()
     return data_.charset[rng_.bounded(level2, all)];
 }
 
+// A Latin word as drawings and ordinary text hold them: a capitalised word,
+// an abbreviation in capitals or a lower-case word.
+QString LineRenderer::latinWord()
+{
+    QString word;
+    const int n = 2 + rng_.bounded(7), kind = rng_.bounded(3);
+    for (int i = 0; i < n; ++i) {
+        const bool upper = kind == 1 || (kind == 0 && i == 0);
+        word += QChar((upper ? 'A' : 'a') + rng_.bounded(26));
+    }
+    return word;
+}
+
+// One to three words of the lexicon, now and then with a figure or a Latin word.
+QString LineRenderer::randomWords()
+{
+    QString text;
+    for (int n = 1 + rng_.bounded(3); n > 0; --n)
+        text += data_.lexicon[rng_.bounded(int(data_.lexicon.size()))];
+    switch (rng_.bounded(6)) {
+    case 0: return text + (rng_.bounded(2) ? " " : "") + randomFigure();
+    case 1: return latinWord() + (rng_.bounded(2) ? " " : "") + text;
+    case 2: return text + " " + latinWord();
+    default: return text;
+    }
+}
+
+// Random characters over the whole set make most lines, so that the network
+// reads characters rather than remembered words; words of a large lexicon and,
+// a minority, drawing vocabulary and figures make the rest.
 QString LineRenderer::randomText(bool strokes)
 {
     QString text;
     const int kind = rng_.bounded(100);
-    if (kind < 45) {
+    if (kind < 20) {
         for (int n = rng_.bounded(10) < 7 ? 1 : 2; n > 0; --n) {
             QString part = rng_.bounded(4) ? data_.vocabulary[rng_.bounded(int(data_.vocabulary.size()))] : randomFigure();
             if (!text.isEmpty())
                 text += rng_.bounded(3) ? " " : (rng_.bounded(2) ? "：" : "");
             text += part;
         }
-    } else if (kind < 60) {
+    } else if (kind < 28) {
         text = randomFigure();
+    } else if (kind < 58 && !data_.lexicon.isEmpty()) {
+        text = randomWords();
     } else {
         // Every class is seen: random characters over the whole set, Latin ones
         // sometimes grouped into words with blanks between them.
-        const int n = 1 + rng_.bounded(8);
+        const int n = 1 + rng_.bounded(12);
         for (int i = 0; i < n; ++i) {
             const QString c = randomCharacter();
             if (!text.isEmpty() && isLatin(text.back()) && isLatin(c[0]) && rng_.bounded(5) == 0)
@@ -243,7 +315,7 @@ LineSample LineRenderer::next()
         // Training lines only, so that the validation lines of the held-out sets stay as they were.
         const bool hollow = !strokes && set_ == LineSet::Train && rng_.bounded(100) < 15;
         const Lettering lettering = strokes ? Lettering::Strokes : hollow ? Lettering::HollowFace : Lettering::Face;
-        LineSample s = draw(text, lettering, face.family, face.weight, size, aa, clutter, angle);
+        LineSample s = draw(text, lettering, face.family, face.weight, size, aa, clutter, angle, true);
         if (s.width == 0)
             continue;
         s.style = hollow ? QStringLiteral("outline") : QString(face.style);
@@ -253,13 +325,13 @@ LineSample LineRenderer::next()
 
 LineSample LineRenderer::render(const QString& text, Lettering lettering, int size, bool antialiased)
 {
-    LineSample s = draw(text, lettering, kTrainFaces[2].family, kTrainFaces[2].weight, size, antialiased, false, 0);
+    LineSample s = draw(text, lettering, kTrainFaces[2].family, kTrainFaces[2].weight, size, antialiased, false, 0, false);
     s.style = lettering == Lettering::Strokes ? "stroke" : lettering == Lettering::HollowFace ? "outline" : "regular";
     return s;
 }
 
 LineSample LineRenderer::draw(const QString& text, Lettering lettering, const QString& family, int weight, int size,
-                              bool antialiased, bool clutter, double angle)
+                              bool antialiased, bool clutter, double angle, bool captured)
 {
     const bool strokes = lettering == Lettering::Strokes;
     LineSample out;
@@ -272,7 +344,11 @@ LineSample LineRenderer::draw(const QString& text, Lettering lettering, const QS
     std::vector<StrokePolyline> polylines;
     QRectF bounds;
     QTransform toScreen;
+    QFont font(family);
     double penWidth = 1;
+    // Filled faces are drawn half the time as FreeType's glyph bitmaps, hinted
+    // or not, rather than by Qt's path filler: a second rasteriser.
+    const bool glyphBitmaps = rng_.bounded(2) == 0 && lettering == Lettering::Face && captured;
     if (strokes) {
         // Latin drawn from a Latin font (half the time txt.shx's look), the rest from the kanji font.
         const bool latinFont = rng_.bounded(3) != 0;
@@ -291,13 +367,16 @@ LineSample LineRenderer::draw(const QString& text, Lettering lettering, const QS
                 bounds |= QRectF(v.x, -v.y, 0.001, 0.001);
         const double s = size / LffFont::kCapHeight;
         toScreen.scale(s, s);
-        if (size >= 16 && rng_.bounded(100) < 12)
+        if (size >= 14 && rng_.bounded(100) < 25)
             penWidth = 2;
     } else {
-        QFont font(family);
         font.setPixelSize(size);
         font.setWeight(QFont::Weight(weight));
-        font.setHintingPreference(QFont::PreferNoHinting);
+        const QFont::HintingPreference hinting[] = {QFont::PreferNoHinting, QFont::PreferVerticalHinting,
+                                                    QFont::PreferFullHinting};
+        font.setHintingPreference(glyphBitmaps ? hinting[rng_.bounded(3)] : QFont::PreferNoHinting);
+        if (!antialiased)
+            font.setStyleStrategy(QFont::NoAntialias);
         if (rng_.bounded(6) == 0)
             font.setLetterSpacing(QFont::PercentageSpacing, 90 + rng_.bounded(50));
         path.addText(0, 0, font, text);
@@ -313,7 +392,8 @@ LineSample LineRenderer::draw(const QString& text, Lettering lettering, const QS
     const QSize imageSize(int(screen.width() + 2 * margin), int(screen.height() + 2 * margin));
     if (imageSize.width() > 6000 || imageSize.height() > 6000)
         return out;
-    toScreen = toScreen * QTransform::fromTranslate(margin - screen.left(), margin - screen.top());
+    // A subpixel offset: the same text falls differently on the pixel grid.
+    toScreen = toScreen * QTransform::fromTranslate(margin - screen.left() + at(0, 1), margin - screen.top() + at(0, 1));
 
     const bool dark = rng_.bounded(100) < 65;
     const QColor background = dark ? QColor(Qt::black) : QColor(Qt::white);
@@ -340,10 +420,16 @@ LineSample LineRenderer::draw(const QString& text, Lettering lettering, const QS
             QPen pen(colour, 1);
             pen.setCosmetic(true);
             p.strokePath(path, pen);
+        } else if (glyphBitmaps) {
+            p.setFont(font);
+            p.setPen(colour);
+            p.drawText(QPointF(0, 0), text);
         } else {
             p.fillPath(path, colour);
         }
     }
+    const double rescaled = captured ? roughen(image, background) : 1.0;
+    toScreen = toScreen * QTransform::fromScale(rescaled, rescaled);
 
     // The text's own ink, before anything else is drawn over it.
     std::vector<int> xs, ys;

@@ -1,11 +1,13 @@
 #pragma once
 // Random text lines as a CAD screen shows them, rendered for the line
-// recogniser: drawing vocabulary, dimension-like figures and random strings
-// over the whole character set, in TrueType faces (filled, or hollow as a PDF
-// import draws a face's outlines) or as 1-pixel strokes of the LibreCAD stroke
-// fonts, 10-32 px (sometimes larger), ACI colours on black or
-// dark on white, with or without anti-aliasing, turned, with stray lines
-// touching or crossing. Each line is cut out and scaled exactly as the engine
+// recogniser: random strings over the whole character set, words of a large
+// lexicon, drawing vocabulary and dimension-like figures, Latin mixed in; in
+// TrueType faces (filled by Qt's path filler or as FreeType's hinted glyph
+// bitmaps, or hollow as a PDF import draws a face's outlines) or as 1- and
+// 2-pixel strokes of the LibreCAD stroke fonts, 10-32 px (sometimes larger),
+// ACI colours on black or dark on white, with or without anti-aliasing, gamma
+// varied, at subpixel offsets, sometimes blurred or rescaled, turned, with
+// stray lines touching or crossing. Each line is cut out and scaled exactly as the engine
 // prepares a line for the recogniser (lineInputFrame + renderView).
 #include "ocrengine/strokefont/LffFont.h"
 
@@ -43,6 +45,7 @@ struct LineSample {
 struct LineRendererData {
     QStringList charset;      // one character per entry, the blank first
     QStringList vocabulary;   // drawing terms
+    QStringList lexicon;      // words of ordinary Japanese (the lexicon's training share); may be empty
     std::shared_ptr<LffFont> kanjiStrokes;  // kst32b (or the held-out design)
     std::vector<std::shared_ptr<LffFont>> latinStrokes;  // standard (like txt.shx) first, then other Latin designs
 };
@@ -52,6 +55,9 @@ struct LineRendererData {
 bool loadRendererData(const QString& dataDir, const QString& fontDir, LineSet set, LineRendererData& data,
                       QString* error);
 
+// Words one a line (lexicon.py's training share) into data.lexicon; false when unreadable.
+bool loadLexicon(const QString& path, LineRendererData& data);
+
 // TrueType faces the set draws that this machine lacks (empty when all are there).
 QStringList missingFaces(LineSet set);
 
@@ -59,16 +65,20 @@ class LineRenderer {
 public:
     LineRenderer(LineRendererData data, LineSet set, quint32 seed);
     LineSample next();
-    // One line of the given text in the given style; used by tests.
+    // One line of the given text in the given style, faces filled by Qt's
+    // path filler, without capture effects (gamma, blur, rescaling); used by tests.
     LineSample render(const QString& text, Lettering lettering, int size, bool antialiased);
 
 private:
     QString randomCharacter();
     QString randomText(bool strokes);
     QString randomFigure();
+    QString randomWords();
+    QString latinWord();
     QString strokeCoverable(const QString& text);
+    double roughen(QImage& image, const QColor& background);
     LineSample draw(const QString& text, Lettering lettering, const QString& face, int weight, int size,
-                    bool antialiased, bool clutter, double angle);
+                    bool antialiased, bool clutter, double angle, bool captured);
 
     LineRendererData data_;
     LineSet set_;

@@ -3,6 +3,7 @@
 // per line "LN" (2 bytes), width and height (uint16 each), the UTF-8 length
 // (uint16) and bytes of "style TAB size TAB text", then width * height grey
 // pixels (dark on light).
+// --lexicon FILE adds its words (lexicon.py's training share) to what is drawn.
 // With --png DIR it writes DIR/NNNNN.png views and scenes and DIR/labels.tsv instead.
 #include "ocrengine/training/LineRenderer.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 const char* kUsage =
     "usage: ocr-render-lines [--set train|held-out-face|held-out-stroke] [--seed N] [--count N]\n"
-    "                        [--data DIR] [--fonts DIR] [--png DIR]\n";
+    "                        [--data DIR] [--fonts DIR] [--lexicon FILE] [--png DIR]\n";
 
 void put16(std::FILE* out, unsigned v)
 {
@@ -36,7 +37,7 @@ int main(int argc, char** argv)
     LineSet set = LineSet::Train;
     quint32 seed = 1;
     long long count = -1;
-    QString dataDir = QStringLiteral(MIRTEX_TRAINING_DIR), fontDir = "/usr/share/librecad/fonts", pngDir;
+    QString dataDir = QStringLiteral(MIRTEX_TRAINING_DIR), fontDir = "/usr/share/librecad/fonts", pngDir, lexicon;
     const QStringList args = app.arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString a = args[i];
@@ -56,6 +57,8 @@ int main(int argc, char** argv)
             dataDir = args[++i];
         } else if (a == "--fonts" && hasValue) {
             fontDir = args[++i];
+        } else if (a == "--lexicon" && hasValue) {
+            lexicon = args[++i];
         } else if (a == "--png" && hasValue) {
             pngDir = args[++i];
         } else {
@@ -67,6 +70,10 @@ int main(int argc, char** argv)
     QString error;
     if (!loadRendererData(dataDir, fontDir, set, data, &error)) {
         std::fprintf(stderr, "ocr-render-lines: %s\n", error.toUtf8().constData());
+        return 1;
+    }
+    if (!lexicon.isEmpty() && !loadLexicon(lexicon, data)) {
+        std::fprintf(stderr, "ocr-render-lines: no words in %s\n", lexicon.toUtf8().constData());
         return 1;
     }
     const QStringList missing = missingFaces(set);

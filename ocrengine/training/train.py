@@ -5,8 +5,12 @@ can be stopped at any time and resumed with --resume) and logs the character
 error rate on fixed validation lines of the training styles and of a held-out
 TrueType face and a held-out stroke design.
 
+The network runs in the channels-last memory layout with bfloat16 autocast
+(oneDNN's AMX convolutions: about four times faster a step than plain float32
+here; the weights stay float32). Lines draw words of the lexicon's training
+share (lexicon.py) when mecab-ipadic is installed.
+
 Usage: train.py --renderer BUILD/bin/ocr-render-lines --out DIR [--minutes 70]
-Run it niced on one thread (see README.md): the other core stays free.
 """
 import argparse
 import json
@@ -23,6 +27,7 @@ import torch
 import torch.nn.functional as F
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import lexicon  # noqa: E402
 import model as recogniser  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -43,8 +48,10 @@ def read_lines(stream):
         yield style, int(size), text, pixels
 
 
-def renderer_lines(renderer, line_set, seed, count=None):
+def renderer_lines(renderer, line_set, seed, count=None, words=None):
     args = [renderer, '--set', line_set, '--seed', str(seed)]
+    if words:
+        args += ['--lexicon', words]
     if count is not None:
         args += ['--count', str(count)]
     proc = subprocess.Popen(args, stdout=subprocess.PIPE)
@@ -56,13 +63,21 @@ def renderer_lines(renderer, line_set, seed, count=None):
 
 
 def to_tensor(images):
-    """Pads views to one width (a multiple of the model's stride) as ink 0..1."""
+    """Pads views to one width (a multiple of the model's stride) as ink 0..1,
+    channels-last like the network."""
     width = max(im.shape[1] for im in images)
     width = (width + recogniser.STRIDE - 1) // recogniser.STRIDE * recogniser.STRIDE
     batch = np.zeros((len(images), 1, recogniser.HEIGHT, width), dtype=np.float32)
     for i, im in enumerate(images):
         batch[i, 0, :, :im.shape[1]] = (255 - im.astype(np.float32)) / 255
-    return torch.from_numpy(batch)
+    return torch.from_numpy(batch).contiguous(memory_format=torch.channels_last)
+
+
+def logits(model, x, precision):
+    """The network's class scores (N, C, T) in float32, run in the given precision."""
+    with torch.autocast('cpu', dtype=torch.bfloat16, enabled=precision == 'bfloat16'):
+        out = model.logits(x)
+    return out[:, :, 0].float()
 
 
 def encode(text, index):
@@ -94,14 +109,14 @@ def comparable(text):
     return ''.join(text.split())
 
 
-def evaluate(model, lines, charset):
+def evaluate(model, lines, charset, precision):
     """CER (blanks ignored) overall and per style and size band."""
     model.eval()
     totals = {}
     with torch.no_grad():
         for start in range(0, len(lines), 32):
             chunk = lines[start:start + 32]
-            best = model.logits(to_tensor([p for _, _, _, p in chunk]))[:, :, 0].argmax(1)
+            best = logits(model, to_tensor([p for _, _, _, p in chunk]), precision).argmax(1)
             for (style, size, text, pixels), row in zip(chunk, best):
                 steps = pixels.shape[1] // recogniser.STRIDE
                 got = comparable(decode(row[:steps].tolist(), charset))
@@ -114,9 +129,9 @@ def evaluate(model, lines, charset):
     return {k: round(100.0 * e / max(1, n), 2) for k, (e, n) in sorted(totals.items())}
 
 
-def batches(renderer, seed, index, batch_size, pool=8):
+def batches(renderer, seed, index, batch_size, words, pool=8):
     """Batches of similar width from a pool of rendered lines (less padding)."""
-    lines = renderer_lines(renderer, 'train', seed)
+    lines = renderer_lines(renderer, 'train', seed, words=words)
     while True:
         group = []
         for style, size, text, pixels in lines:
@@ -195,7 +210,9 @@ def main():
     ap.add_argument('--checkpoint-minutes', type=float, default=4)
     ap.add_argument('--eval-minutes', type=float, default=8)
     ap.add_argument('--eval-lines', type=int, default=300)
-    ap.add_argument('--threads', type=int, default=1)
+    ap.add_argument('--threads', type=int, default=2)
+    ap.add_argument('--precision', choices=('bfloat16', 'float32'), default='bfloat16',
+                    help='of the forward pass; the weights stay float32')
     ap.add_argument('--seed', type=int, default=1)
     ap.add_argument('--resume', action='store_true')
     ap.add_argument('--start-from', help='an exported recognizer.onnx to start from instead of random weights')
@@ -210,7 +227,12 @@ def main():
     os.makedirs(args.out, exist_ok=True)
     charset = recogniser.read_charset(args.charset)
     index = {c: i + 1 for i, c in enumerate(charset)}
-    model = recogniser.Recognizer(len(charset) + 1)
+    model = recogniser.Recognizer(len(charset) + 1).to(memory_format=torch.channels_last)
+    words = None
+    if os.path.isdir(lexicon.IPADIC):
+        words = os.path.join(args.out, 'lexicon-train.txt')
+        with open(words, 'w', encoding='utf-8') as f:
+            f.write(''.join(w + '\n' for w in lexicon.share('train', set(charset))))
     optimiser = torch.optim.Adam(model.parameters(), lr=args.lr)
     checkpoint = os.path.join(args.out, 'checkpoint.pt')
     step, spent, seen = 0, 0.0, 0
@@ -234,7 +256,7 @@ def main():
                                            ('held-out-stroke', 1002, n // 2))}
     if args.start_from and step == 0:
         start_from_export(model, args.start_from, to_tensor([p for _, _, _, p in eval_sets['train'][:64]]))
-        note({'started_from': args.start_from, 'cer': evaluate(model, eval_sets['train'], charset)})
+        note({'started_from': args.start_from, 'cer': evaluate(model, eval_sets['train'], charset, args.precision)})
 
     def state():
         return {'model': model.state_dict(), 'optimiser': optimiser.state_dict(), 'step': step, 'seconds': spent,
@@ -247,7 +269,7 @@ def main():
     last_save = last_eval = time.time()
     losses = []
     for images, targets in ((([g[0] for g in b]), [g[1] for g in b]) for b in
-                            batches(args.renderer, args.seed + step, index, args.batch)):
+                            batches(args.renderer, args.seed + step, index, args.batch, words)):
         spent = time.time() - started
         done = spent / 60 / args.minutes
         if stop or done >= 1 or (args.steps and step >= args.steps):
@@ -257,7 +279,7 @@ def main():
         for group in optimiser.param_groups:
             group['lr'] = lr
         x = to_tensor(images)
-        log_probs = model.logits(x)[:, :, 0].permute(2, 0, 1).log_softmax(2)
+        log_probs = logits(model, x, args.precision).permute(2, 0, 1).log_softmax(2)
         input_lengths = torch.tensor([im.shape[1] // recogniser.STRIDE for im in images])
         target_lengths = torch.tensor([len(t) for t in targets])
         flat = torch.tensor([c for t in targets for c in t])
@@ -278,11 +300,11 @@ def main():
             last_save = time.time()
         if time.time() - last_eval > args.eval_minutes * 60:
             note({'step': step, 'minutes': round(spent / 60, 1),
-                  'cer': {k: evaluate(model, v, charset) for k, v in eval_sets.items()}})
+                  'cer': {k: evaluate(model, v, charset, args.precision) for k, v in eval_sets.items()}})
             last_eval = time.time()
     save(checkpoint, state())
     note({'step': step, 'minutes': round(spent / 60, 1), 'lines': seen, 'final': True,
-          'cer': {k: evaluate(model, v, charset) for k, v in eval_sets.items()}})
+          'cer': {k: evaluate(model, v, charset, args.precision) for k, v in eval_sets.items()}})
 
 
 if __name__ == '__main__':

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -56,12 +57,17 @@ TEST_F(LineRendererTest, LinesAreRecogniserViewsOfTheirText)
         ASSERT_EQ(s.pixels.size(), size_t(s.width) * 32u);
         EXPECT_FALSE(s.text.trimmed().isEmpty());
         EXPECT_GE(s.size, 8);
-        // Dark lettering on a light view, whatever the screen's colours were
-        // (grey ACI 8 on black is the faintest; hatching darkens the background).
-        std::vector<uint8_t> sorted = s.pixels;
-        std::sort(sorted.begin(), sorted.end());
-        EXPECT_GT(sorted[sorted.size() / 2], 128) << s.text.toStdString();
-        EXPECT_GT(sorted[sorted.size() / 2] - sorted.front(), 60) << s.text.toStdString();
+        // Dark lettering on a light view, whatever the screen's colours were:
+        // the most common level, the background, is light, and the lettering
+        // well darker (grey ACI 8 on black is the faintest; bold lettering
+        // under hatching may cover most of a view).
+        std::array<int, 256> levels{};
+        for (uint8_t p : s.pixels)
+            ++levels[p];
+        const int background = int(std::max_element(levels.begin(), levels.end()) - levels.begin());
+        const int darkest = *std::min_element(s.pixels.begin(), s.pixels.end());
+        EXPECT_GT(background, 128) << s.text.toStdString();
+        EXPECT_GT(background - darkest, 60) << s.text.toStdString();
         styles.append(s.style);
     }
     for (int i = 0; i < 60; ++i)
@@ -86,10 +92,11 @@ TEST_F(LineRendererTest, SameSeedSameLines)
 
 TEST_F(LineRendererTest, StrokeAndHollowLetteringAreDrawnWithOnePixelLines)
 {
-    LineRenderer renderer(load(LineSet::Train), LineSet::Train, 3);
-    const LineSample strokes = renderer.render("φ100 基礎", Lettering::Strokes, 24, false);
-    const LineSample face = renderer.render("φ100 基礎", Lettering::Face, 24, false);
-    const LineSample hollow = renderer.render("φ100 基礎", Lettering::HollowFace, 24, false);
+    // Renderers of one seed: the same spacing and slant for each lettering.
+    const LineRendererData data = load(LineSet::Train);
+    const LineSample strokes = LineRenderer(data, LineSet::Train, 3).render("φ100 基礎", Lettering::Strokes, 24, false);
+    const LineSample face = LineRenderer(data, LineSet::Train, 3).render("φ100 基礎", Lettering::Face, 24, false);
+    const LineSample hollow = LineRenderer(data, LineSet::Train, 3).render("φ100 基礎", Lettering::HollowFace, 24, false);
     ASSERT_GT(strokes.width, 0);
     ASSERT_GT(face.width, 0);
     ASSERT_GT(hollow.width, 0);

@@ -39,6 +39,25 @@ int viewAt(const std::vector<uint8_t>& view, const LineFrame& f, int x, int y)
     return darkest;
 }
 
+TEST(TextBlocks, FaintLetteringIsShownAsDarkAsFullInk)
+{
+    // Grey lettering on white differs from the background by half as much as
+    // black does; the recogniser sees both the same.
+    InkImage full = blankInk(90, 30);
+    for (int left : {2, 14, 32, 44})
+        paint(full, left, 8, left + 7, 17);
+    InkImage grey = full;
+    for (uint8_t& v : grey.ink)
+        v = uint8_t(v * 127 / 255);
+    const TextLayout layout = findTextBlocks(full);
+    ASSERT_EQ(layout.blocks.size(), 1u);
+    const LineFrame frame = lineInputFrame(layout.blocks[0].xs, layout.blocks[0].ys, 0, 32, 0.2, 0.2, 0.2);
+    const std::vector<uint8_t> dark = renderView(full, layout, 0, frame), faint = renderView(grey, layout, 0, frame);
+    EXPECT_EQ(viewAt(dark, frame, 5, 12), 0);
+    EXPECT_LE(viewAt(faint, frame, 5, 12), 8);
+    EXPECT_EQ(viewAt(faint, frame, 25, 12), 255);  // the background stays white
+}
+
 TEST(TextBlocks, ALinesDotIsShownWithItAndARuleUnderItIsNot)
 {
     // "12.5 mm" of a small face: glyphs 10 pixels high, the period one pixel,

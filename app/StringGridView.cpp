@@ -73,7 +73,7 @@ TStringGridView::TStringGridView(TGridModel& grid, QWidget* parent)
         if (m_fixedCellClick) m_fixedCellClick(logical + TGridModel::FixedCols, 0);
     });
     connect(this, &QAbstractItemView::clicked, this, [this] {
-        if (m_cellClick && !m_pressMovedCurrent) m_cellClick();
+        if (m_cellClick && !m_pressMovedCurrent && !m_pressExtendedRange) m_cellClick();
     });
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     // Typing into a cell starts editing it, as do F2 and a double click.
@@ -173,7 +173,7 @@ void TStringGridView::keyPressEvent(QKeyEvent* event) {
     }
     // Delete on one cell belongs to an open editor only; the view would open
     // one with the text selected and so clear the cell without a record.
-    if (event->key() == Qt::Key_Delete) {
+    if (event->key() == Qt::Key_Delete || extendRangeByKey(event)) {
         event->accept();
         return;
     }
@@ -181,9 +181,71 @@ void TStringGridView::keyPressEvent(QKeyEvent* event) {
 }
 
 void TStringGridView::mousePressEvent(QMouseEvent* event) {
+    m_pressMovedCurrent = m_pressExtendedRange = false;
+    // The right button only opens the context menu: the current cell stays.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    if (event->button() == Qt::LeftButton && event->modifiers().testFlag(Qt::ShiftModifier)) {
+        m_pressExtendedRange = true;
+        extendRangeTo(indexAt(event->position().toPoint()));
+        event->accept();
+        return;
+    }
     const QModelIndex before = currentIndex();
     QTableView::mousePressEvent(event);
     m_pressMovedCurrent = currentIndex() != before;
+}
+
+void TStringGridView::mouseMoveEvent(QMouseEvent* event) {
+    if (!event->buttons().testFlag(Qt::LeftButton)) {
+        QTableView::mouseMoveEvent(event);
+        return;
+    }
+    const QModelIndex under = indexAt(event->position().toPoint());
+    if (under.isValid() && under != currentIndex()) m_pressExtendedRange = true;
+    // The view's own handling scrolls at the edges; its move of the current
+    // index is taken back and its range replaced by the grid's.
+    holdCurrent([&] { QTableView::mouseMoveEvent(event); });
+    extendRangeTo(under);
+}
+
+bool TStringGridView::extendRangeByKey(QKeyEvent* event) {
+    static const std::pair<int, CursorAction> kMoves[] = {
+        {Qt::Key_Up, MoveUp}, {Qt::Key_Down, MoveDown}, {Qt::Key_Left, MoveLeft}, {Qt::Key_Right, MoveRight},
+        {Qt::Key_Home, MoveHome}, {Qt::Key_End, MoveEnd}, {Qt::Key_PageUp, MovePageUp},
+        {Qt::Key_PageDown, MovePageDown}};
+    if (!event->modifiers().testFlag(Qt::ShiftModifier)) return false;
+    const auto move = std::find_if(std::begin(kMoves), std::end(kMoves),
+                                   [&](const auto& m) { return m.first == event->key(); });
+    if (move == std::end(kMoves)) return false;
+    // The range's far corner, opposite the current cell, is what the key moves.
+    const TGridRect& s = m_grid.selection();
+    const int farCol = s.Left == m_grid.Col() ? s.Right : s.Left;
+    const int farRow = s.Top == m_grid.Row() ? s.Bottom : s.Top;
+    QModelIndex next;
+    holdCurrent([&] {
+        selectionModel()->setCurrentIndex(m_model->cellIndex(farCol, farRow), QItemSelectionModel::NoUpdate);
+        next = moveCursor(move->second, event->modifiers());
+    });
+    extendRangeTo(next);
+    return true;
+}
+
+void TStringGridView::holdCurrent(const std::function<void()>& viewHandling) {
+    const QModelIndex current = currentIndex();
+    QScopedValueRollback guard(m_syncing, true);
+    viewHandling();
+    if (current.isValid() && currentIndex() != current)
+        selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+}
+
+void TStringGridView::extendRangeTo(const QModelIndex& end) {
+    if (!end.isValid()) return;
+    m_grid.setSelection({m_grid.Col(), m_grid.Row(), GridTableModel::gridCol(end), GridTableModel::gridRow(end)});
+    showGridSelection();
+    scrollTo(end);
 }
 
 bool TStringGridView::editorKeyDown(QWidget* editor, QKeyEvent* event) {

@@ -44,10 +44,21 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // A click moves the current cell; a drag, a Shift+click or Shift with a
+    // cursor key only extends the range from it (so no row is shown), and the
+    // right button leaves it where it is.
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     void takeViewSelection();
+    // True when the key is Shift with a cursor key, which it handles.
+    bool extendRangeByKey(QKeyEvent* event);
+    // Runs view handling that may move the current index, then puts it back;
+    // the grid model hears of neither.
+    void holdCurrent(const std::function<void()>& viewHandling);
+    // The range from the current cell to end.
+    void extendRangeTo(const QModelIndex& end);
     // A key typed into the open cell editor; true when the editor must not see it.
     bool editorKeyDown(QWidget* editor, QKeyEvent* event);
 
@@ -59,4 +70,5 @@ private:
     FixedCellClickHandler m_fixedCellClick;
     std::function<void()> m_cellClick;
     bool m_pressMovedCurrent = false;
+    bool m_pressExtendedRange = false;  // the press is a Shift+click or became a drag
 };

@@ -16,7 +16,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QTest>
 #include <QTextBlock>
 #include <gtest/gtest.h>
@@ -93,6 +95,20 @@ protected:
         TStringGridView* grid = m_form->StringGrid1;
         const QRect cell = grid->visualRect(grid->model()->index(row - 1, 0));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    // Real pointer input from the X server (xdotool) at the text cell of a
+    // data row: the window system's own press, motion and context-menu events.
+    QPoint screenPosOfRow(int row) {
+        TStringGridView* grid = m_form->StringGrid1;
+        return grid->viewport()->mapToGlobal(grid->visualRect(grid->model()->index(row - 1, 0)).center());
+    }
+    void xdotool(const QStringList& args) {
+        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), args), 0) << args.join(' ').toStdString();
+        QTest::qWait(150);
+    }
+    void moveTo(QPoint at) {
+        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
     }
 
     // The host's drawing area as shown on the screen.
@@ -186,6 +202,54 @@ TEST_F(RowDisplayE2E, MemoLinkAndCentreBoxShowTheRowOnce) {
         EXPECT_EQ(view().centre, QPointF(123.5, 45.25));
         QTest::mouseClick(m_form->CheckBox1, Qt::LeftButton);
     }
+}
+
+// Only a click or a key moves the current cell and shows its row: a drag, a
+// Shift+click and Shift with a cursor key extend the range from it (the CAD
+// view would hop from row to row), and the right button opens the
+// table's menu with the cell left where it is.
+TEST_F(RowDisplayE2E, DragShiftClickAndRightClickShowNoRow) {
+    start("Range", true, false);
+    m_form->activateWindow();
+    clickRow(1);
+    ASSERT_EQ(m_form->Edit2->text(), "row 1");
+    const int before = zoomCalls();
+
+    moveTo(screenPosOfRow(1));
+    xdotool({"mousedown", "1"});
+    moveTo(screenPosOfRow(2));
+    moveTo(screenPosOfRow(3));
+    xdotool({"mouseup", "1"});
+    EXPECT_EQ(m_form->Grid.selection(), (TGridRect{1, 1, 1, 3}));
+    EXPECT_EQ(m_form->Grid.Row(), 1);
+    EXPECT_EQ(zoomCalls(), before) << "the drag showed rows";
+
+    clickRow(1);
+    const int afterClick = zoomCalls();
+    EXPECT_EQ(afterClick, before + 1) << "a click on the current cell shows it again";
+    moveTo(screenPosOfRow(2));
+    xdotool({"keydown", "shift", "click", "1", "keyup", "shift"});
+    EXPECT_EQ(m_form->Grid.selection(), (TGridRect{1, 1, 1, 2}));
+    EXPECT_EQ(m_form->Grid.Row(), 1);
+    EXPECT_EQ(zoomCalls(), afterClick) << "the Shift+click showed a row";
+    xdotool({"key", "shift+Down"});  // the range's far corner moves
+    EXPECT_EQ(m_form->Grid.selection(), (TGridRect{1, 1, 1, 3}));
+    xdotool({"key", "shift+Right"});
+    EXPECT_EQ(m_form->Grid.selection(), (TGridRect{1, 1, 2, 3}));
+    EXPECT_EQ(m_form->Grid.Row(), 1);
+    EXPECT_EQ(m_form->Grid.Col(), 1);
+    EXPECT_EQ(zoomCalls(), afterClick) << "Shift with a cursor key showed a row";
+    xdotool({"key", "shift+Up", "shift+Left"});
+    EXPECT_EQ(m_form->Grid.selection(), (TGridRect{1, 1, 1, 2}));
+
+    moveTo(screenPosOfRow(3));
+    xdotool({"click", "3"});
+    EXPECT_TRUE(waitUntil([&] { return m_form->PopupMenu2->isVisible(); }, 3000)) << "no menu";
+    m_form->PopupMenu2->close();
+    EXPECT_EQ(m_form->Grid.Row(), 1);
+    EXPECT_EQ(m_form->Grid.selection(), (TGridRect{1, 1, 1, 2}));
+    EXPECT_EQ(zoomCalls(), afterClick) << "the right click showed a row";
+    EXPECT_EQ(m_form->Edit2->text(), "row 1");
 }
 
 TEST_F(RowDisplayE2E, ArrowTicked_TheTriangleIsDrawnOverTheDrawingWindowAtTheCentre) {

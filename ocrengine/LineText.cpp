@@ -1,6 +1,7 @@
 #include "ocrengine/LineText.h"
 
 #include <cctype>
+#include <vector>
 
 namespace {
 
@@ -79,12 +80,34 @@ char32_t latinTwin(char32_t c)
     return i == std::u32string::npos ? 0 : to[i];
 }
 
-// Next to Latin letters or figures such a twin is Latin too: the recogniser
-// cannot tell them apart, and "WС" with a Cyrillic С or "30ｍｍ" looks right
-// in the table but is found by no search in the drawing. Twins make each
-// other Latin ("Νο.12"), so passes repeat until nothing changes; one ASCII
-// mark between counts as beside ("Т=12").
-void latinNextToLatin(std::u32string& text)
+bool isGreekOrCyrillic(char32_t c) { return (c >= 0x370 && c <= 0x3FF) || (c >= 0x400 && c <= 0x4FF); }
+
+// A Greek or Cyrillic letter drawn exactly like a Latin one is Latin unless
+// Greek or Cyrillic lettering stands beside it: the recogniser cannot tell
+// them apart, and "会議室Α" or "WС" looks right in the table but is found by no
+// search in the drawing. Letters without a twin (φ, Δ, Σ, Ω, α, β, μ) stay
+// and keep the twins next to them Greek ("ΓΑΜ"), spreading along the word.
+void greekAndCyrillicTwins(std::u32string& text)
+{
+    std::vector<bool> greek(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+        greek[i] = isGreekOrCyrillic(text[i]) && !latinTwin(text[i]);
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t i = 0; i < text.size(); ++i)
+            if (!greek[i] && isGreekOrCyrillic(text[i]) && ((i > 0 && greek[i - 1]) || (i + 1 < text.size() && greek[i + 1])))
+                greek[i] = changed = true;
+    }
+    for (size_t i = 0; i < text.size(); ++i)
+        if (isGreekOrCyrillic(text[i]) && !greek[i])
+            text[i] = latinTwin(text[i]);
+}
+
+// A full-width letter or figure next to Latin letters or figures is Latin too
+// ("30ｍｍ"); a line wholly in full width keeps it. Twins make each other
+// Latin, so passes repeat until nothing changes; one ASCII mark between
+// counts as beside.
+void fullWidthNextToLatin(std::u32string& text)
 {
     auto latinAt = [&](long i, long step) {
         if (i >= 0 && i < long(text.size()) && text[size_t(i)] < 0x80 && std::ispunct(int(text[size_t(i)])))
@@ -122,7 +145,8 @@ std::string cleanLineText(const std::string& utf8)
             out.push_back(U' ');
         i = j - 1;
     }
-    latinNextToLatin(out);
+    greekAndCyrillicTwins(out);
+    fullWidthNextToLatin(out);
     return encode(out);
 }
 

@@ -25,7 +25,7 @@ TEST(LineText, BlanksBetweenCjkGoOthersCollapse)
         EXPECT_EQ(cleanLineText(c.in), c.out) << c.in;
 }
 
-TEST(LineText, LettersDrawnLikeLatinOnesBesideLatinAreLatin)
+TEST(LineText, LettersDrawnLikeLatinOnesAreLatinUnlessGreekOrCyrillicStandsBeside)
 {
     const struct {
         const char* in;
@@ -36,7 +36,11 @@ TEST(LineText, LettersDrawnLikeLatinOnesBesideLatinAreLatin)
         {"30ｍｍ以上", "30mm以上"},                      // full-width m after figures
         {"ＧＬ＋１２００", "ＧＬ＋１２００"},              // full width throughout stays
         {"φ100 Σ=3 Ωm", "φ100 Σ=3 Ωm"},                 // symbols without a Latin twin stay
-        {"Ρ値", "Ρ値"},                                  // a twin with no Latin beside it stays
+        {"会議室Α", "会議室A"},                          // a Greek Alpha after kanji
+        {"Ρ値", "P値"},                                  // a Greek Rho alone
+        {"ΓΑΜΜΑ線 Ωβ", "ΓΑΜΜΑ線 Ωβ"},                  // Greek lettering beside keeps its twins
+        {"ПРОЕКТ", "ПРОЕКТ"},                           // a Cyrillic word stays whole
+        {"ｍ３", "ｍ３"},                                 // full width with no Latin beside stays
         {"壁 Т=12", "壁 T=12"},
     };
     for (const auto& c : cases)

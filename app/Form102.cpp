@@ -1,7 +1,7 @@
 #include "Form102.h"
 
 #include "app/Application.h"
-#include "app/AppPaths.h"
+#include "platform/AppPaths.h"
 #include "app/Form102CropWindow.h"
 #include "app/Form102EraseWindow.h"
 #include "app/Dialogs.h"

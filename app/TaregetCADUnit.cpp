@@ -1,6 +1,6 @@
 #include "app/TaregetCADUnit.h"
 
-#include "app/AppPaths.h"
+#include "platform/AppPaths.h"
 #include "app/MessageBoxes.h"
 #include "output/CodePage.h"
 

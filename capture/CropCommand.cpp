@@ -1,5 +1,5 @@
 #include "capture/CropCommand.h"
-#include "app/AppPaths.h"
+#include "platform/AppPaths.h"
 #include "cad/CadConnection.h"
 #include "cad/CadObject.h"
 #include "capture/Binarize.h"

@@ -1,6 +1,6 @@
 #include "capture/OcrBinding.h"
 
-#include "app/AppPaths.h"
+#include "platform/AppPaths.h"
 #include "app/StatusMemo.h"
 #include "capture/OcrFiles.h"
 #include "output/TextFile.h"

@@ -1,6 +1,6 @@
 #include "output/CompanionCommand.h"
 
-#include "app/AppPaths.h"
+#include "platform/AppPaths.h"
 #include "cad/CadConnection.h"
 #include "cad/CadObject.h"
 #include "platform/WindowSystem.h"

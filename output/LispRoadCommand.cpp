@@ -1,6 +1,6 @@
 #include "output/LispRoadCommand.h"
 
-#include "app/AppPaths.h"
+#include "platform/AppPaths.h"
 #include "cad/CadConnection.h"
 #include "cad/CadObject.h"
 #include "output/LspBatchWriter.h"

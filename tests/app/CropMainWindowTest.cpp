@@ -2,7 +2,7 @@
 // shows it: from the minimise until the restore nothing of it, not even its
 // frame, may be on the screen, since the CAD's pixels are cut in between.
 #include "WindowManagerTestApp.h"
-#include "app/AppPaths.h"
+#include "platform/AppPaths.h"
 #include "app/Form102.h"
 #include "app/Form102CropWindow.h"
 #include "platform/WindowSystem.h"

@@ -1,4 +1,4 @@
-#include "app/AppPaths.h"
+#include "platform/AppPaths.h"
 #include "app/Application.h"
 #include "app/Dialogs.h"
 #include "app/Form102.h"

@@ -2,7 +2,7 @@
 // manager stacks them (run under Xvfb with openbox): each must open above the
 // main window, and message boxes centred on the screen.
 #include "WindowManagerState.h"
-#include "app/AppPaths.h"
+#include "platform/AppPaths.h"
 #include "app/Application.h"
 #include "app/Form102.h"
 #include "app/MessageBoxes.h"

@@ -3,7 +3,7 @@
 // shared with another program, the replace dialog driven by keys, sorting by
 // a header click, the rounding commands.
 #include "WindowManagerState.h"
-#include "app/AppPaths.h"
+#include "platform/AppPaths.h"
 #include "app/Application.h"
 #include "app/Form102.h"
 #include "results/nTextTikanUnit.h"

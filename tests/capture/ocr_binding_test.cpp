@@ -5,7 +5,7 @@
 #include "ocr_fake/FakeEngine.h"
 #include "ocr_test_support.h"
 
-#include "app/AppPaths.h"
+#include "platform/AppPaths.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "ocr_test_support.h"
 #include "ocrengine/samples/TextSamples.h"
 
-#include "app/AppPaths.h"
+#include "platform/AppPaths.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "MainWindowE2E.h"
 
 #include "tests/support/QtTestSupport.h"
-#include "app/AppPaths.h"
+#include "platform/AppPaths.h"
 #include "app/Application.h"
 #include "cad/CadConnection.h"
 #include "platform/WindowSystem.h"

@@ -6,7 +6,7 @@
 #include "HostView.h"
 #include "tests/support/IgnoredLeaks.h"
 #include "tests/support/QtTestSupport.h"
-#include "app/AppPaths.h"
+#include "platform/AppPaths.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -6,7 +6,7 @@
 // cancelled by Escape at its selection.
 #include "CadHostProcess.h"
 #include "tests/support/QtTestSupport.h"
-#include "app/AppPaths.h"
+#include "platform/AppPaths.h"
 #include "app/Application.h"
 #include "app/Form102.h"
 #include "cad/CadConnection.h"

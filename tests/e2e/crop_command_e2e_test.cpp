@@ -7,7 +7,7 @@
 #include "tests/support/SharedDisplay.h"
 #include "CropWindowDouble.h"
 #include "../../bench/corpus/CorpusDxf.h"
-#include "app/AppPaths.h"
+#include "platform/AppPaths.h"
 #include "app/Form102.h"
 #include "ocrengine/samples/TextSamples.h"
 #include "cad/CadConnection.h"

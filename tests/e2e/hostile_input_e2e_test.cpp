@@ -7,7 +7,7 @@
 #include "MainWindowE2E.h"
 #include "tests/support/QtTestSupport.h"
 #include "tests/support/TimeLimits.h"
-#include "app/AppPaths.h"
+#include "platform/AppPaths.h"
 #include "output/CodePage.h"
 #include "output/DxfTextWriter.h"
 #include "results/CellNumbers.h"

@@ -5,7 +5,7 @@
 #include "CadHostProcess.h"
 #include "HostView.h"
 #include "tests/support/QtTestSupport.h"
-#include "app/AppPaths.h"
+#include "platform/AppPaths.h"
 #include "app/Application.h"
 #include "app/Form102.h"
 #include "cad/CadConnection.h"

@@ -7,7 +7,7 @@
 #include "HostView.h"
 #include "tests/support/QtTestSupport.h"
 #include "platform/WindowSystem.h"
-#include "app/AppPaths.h"
+#include "platform/AppPaths.h"
 #include "app/Application.h"
 #include "app/Form102.h"
 #include "cad/CadConnection.h"

@@ -1,4 +1,4 @@
-#include "app/AppPaths.h"
+#include "platform/AppPaths.h"
 #include "output/CompanionCommand.h"
 
 #include <gtest/gtest.h>

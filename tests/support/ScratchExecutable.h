@@ -2,7 +2,7 @@
 // A scratch folder that stands for the executable's folder: every program and
 // engine file of the build is linked into it and the application's paths point
 // there, so working files land in the scratch folder. Needs MIRTEX_BIN_DIR.
-#include "app/AppPaths.h"
+#include "platform/AppPaths.h"
 
 #include <QDir>
 #include <QFile>

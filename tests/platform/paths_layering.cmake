@@ -1,0 +1,16 @@
+# The subsystems below the application shell reach the executable's paths
+# through platform/, never through app/. Run with -DROOT=<source folder>.
+set(offenders "")
+foreach(dir output capture imaging results cad platform)
+  file(GLOB_RECURSE sources "${ROOT}/${dir}/*.cpp" "${ROOT}/${dir}/*.h")
+  foreach(source ${sources})
+    file(STRINGS "${source}" hits REGEX "#include \"app/AppPaths.h\"")
+    if(hits)
+      list(APPEND offenders "${source}")
+    endif()
+  endforeach()
+endforeach()
+if(offenders)
+  list(JOIN offenders "\n  " shown)
+  message(FATAL_ERROR "app/AppPaths.h included below app/:\n  ${shown}")
+endif()

@@ -264,7 +264,10 @@ struct DrawingMask {
 
 // Whether a drawn line runs through the gap between two components, across
 // half of what they face of each other: the rules of a table part the texts
-// of its cells, which stacked one above the other look like a column.
+// of its cells, which stacked one above the other look like a column. A line
+// between glyphs side by side at their own pitch (a gap under half a glyph)
+// runs through one text, as a grid line does, and parts nothing: cells keep
+// a margin from their rules.
 bool lineBetween(const Component& a, const Component& b, const DrawingMask& drawing)
 {
     const Component& first = a.top <= b.top ? a : b;
@@ -275,6 +278,8 @@ bool lineBetween(const Component& a, const Component& b, const DrawingMask& draw
     const bool stacked = second.top > first.bottom + 1 && across > 0;
     const bool sideBySide = right.left > left.right + 1 && along > 0;
     if (!stacked && !sideBySide)
+        return false;
+    if (!stacked && 2 * (right.left - left.right - 1) < std::max(a.bottom - a.top, b.bottom - b.top) + 1)
         return false;
     const int lo = stacked ? std::max(a.left, b.left) : std::max(a.top, b.top);
     const int from = stacked ? first.bottom + 1 : left.right + 1, to = stacked ? second.top - 1 : right.left - 1;

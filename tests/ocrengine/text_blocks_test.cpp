@@ -211,4 +211,24 @@ TEST(TextBlocks, TheCellsOfATableStayApartAndHatchingIsNoLettering)
     EXPECT_EQ(blockAt(layout, ink, 50, 69), kRemovedInk) << "hatching is no lettering";
 }
 
+TEST(TextBlocks, AGridLineThroughATextPartsItNotAndARuleBetweenCellsDoes)
+{
+    // A word of four 12-pixel glyphs 3 pixels apart with a long upright grid
+    // line through the gap between its second and third glyphs; below, two
+    // cells of a table beside each other, each glyph 8 pixels from the rule.
+    InkImage ink = blankInk(220, 160);
+    for (int left : {20, 35, 50, 65})
+        paint(ink, left, 30, left + 11, 41);
+    paint(ink, 48, 0, 48, 159);
+    for (int left : {100, 115, 150, 165})
+        paint(ink, left, 100, left + 11, 111);
+    paint(ink, 138, 60, 138, 159);
+    paint(ink, 90, 90, 200, 90);
+    paint(ink, 90, 120, 200, 120);
+    const TextLayout layout = findTextBlocks(ink);
+    EXPECT_GE(blockAt(layout, ink, 22, 32), 0);
+    EXPECT_EQ(blockAt(layout, ink, 22, 32), blockAt(layout, ink, 67, 32)) << "the grid line crosses one text";
+    EXPECT_NE(blockAt(layout, ink, 102, 102), blockAt(layout, ink, 152, 102)) << "the rule parts the cells";
+}
+
 }  // namespace

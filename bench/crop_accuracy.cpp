@@ -5,15 +5,15 @@
 // -v lists every misread line (and keeps each cut image as
 // <name>.source.png in a given CORPUSDIR); --large crops a corpus three times
 // the size.
+#include "PlainTesseract.h"
 #include "../tests/e2e/CadHostProcess.h"
 #include "../tests/e2e/CropWindowDouble.h"
-#include "corpus/Corpus.h"
-#include "PlainTesseract.h"
-#include "app/AppPaths.h"
 #include "cad/CadConnection.h"
 #include "cad/CadObject.h"
 #include "capture/CropCommand.h"
+#include "corpus/Corpus.h"
 #include "ocrengine/samples/TextSamples.h"
+#include "platform/AppPaths.h"
 #include "results/ResultReader.h"
 #include "tests/support/ScratchExecutable.h"
 #include <QApplication>

@@ -4,13 +4,13 @@
 // rate of the same host in the same run. Needs a display and a session bus.
 //
 //   bench-direct-road [rows]      (default 1000)
-#include "app/AppPaths.h"
 #include "app/Application.h"
 #include "app/Form102.h"
 #include "app/Form102TextRoadWindow.h"
 #include "cad/CadConnection.h"
 #include "cad/CadObject.h"
 #include "output/DirectTextCommand.h"
+#include "platform/AppPaths.h"
 #include "tests/e2e/CadHostProcess.h"
 
 #include <QCheckBox>

@@ -5,8 +5,8 @@
 //
 //   QT_QPA_PLATFORM=offscreen bench-grid-table [repeats]
 #include "app/Application.h"
-#include "app/AppPaths.h"
 #include "app/Form102.h"
+#include "platform/AppPaths.h"
 #include "results/GridClipboard.h"
 #include "results/GridSort.h"
 #include "results/ResultReader.h"

@@ -8,9 +8,9 @@
 // same crops, as a Markdown table. -v prints every crop's rows.
 #include "LineScoring.h"
 #include "PlainTesseract.h"
-#include "app/AppPaths.h"
 #include "app/StatusMemo.h"
 #include "capture/OcrBinding.h"
+#include "platform/AppPaths.h"
 
 #include <QElapsedTimer>
 #include <QFile>

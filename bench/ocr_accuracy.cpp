@@ -12,11 +12,11 @@
 // --save DIR keeps the sheets as DIR/NNN.png.
 #include "LineScoring.h"
 #include "PlainTesseract.h"
-#include "app/AppPaths.h"
 #include "app/StatusMemo.h"
 #include "capture/OcrBinding.h"
 #include "ocrengine/samples/TextSamples.h"
 #include "ocrengine/strokefont/LffFont.h"
+#include "platform/AppPaths.h"
 
 #include <QElapsedTimer>
 #include <QFile>

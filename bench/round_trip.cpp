@@ -6,15 +6,15 @@
 // session bus (scripts/desktop.sh). Each road is one row of kRoads.
 #include "../tests/e2e/CadHostProcess.h"
 #include "../tests/e2e/HostView.h"
-#include "corpus/Corpus.h"
-#include "corpus/CorpusDxf.h"
-#include "app/AppPaths.h"
 #include "app/Application.h"
 #include "app/Form102.h"
 #include "cad/CadConnection.h"
 #include "cad/CadObject.h"
+#include "corpus/Corpus.h"
+#include "corpus/CorpusDxf.h"
 #include "ocrengine/samples/TextSamples.h"
 #include "output/DxfTextWriter.h"
+#include "platform/AppPaths.h"
 #include "results/CellNumbers.h"
 #include "tests/support/ScratchExecutable.h"
 #include <QDir>

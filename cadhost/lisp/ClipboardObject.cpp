@@ -2,7 +2,9 @@
 //   (setq html (vlax-create-object "htmlfile"))
 //   (setq cb (vlax-get-property (vlax-get-property html 'parentWindow) 'clipboardData))
 //   (vlax-invoke-method cb 'setData "Text" str)  /  (vlax-invoke-method cb 'getData "Text")
-// The host backs it with its own clipboard (the X11 one).
+// The host backs it with its own clipboard (the X11 one). As in a real CAD,
+// getData's VARIANT result comes back as a variant: a string (vlax-vbString),
+// or null (vlax-vbNull) when the clipboard holds no text.
 #include "cadhost/lisp/HostHooks.h"
 
 namespace lisp {
@@ -12,6 +14,7 @@ namespace {
 const QString kHtmlFile = "htmlfile:";
 const QString kWindow = "htmlfile:/parentWindow";
 const QString kClipboard = "htmlfile:/parentWindow/clipboardData";
+constexpr int kVbNull = 1, kVbString = 8;
 
 Value htmlObject(const QString& path, const QString& interfaceName)
 {
@@ -66,7 +69,10 @@ void addClipboardObject(Interpreter& in, const HostHooks& hooks)
         if (name == "GETDATA") {
             needArgs(a, 3, 3);
             const QString text = hooks.clipboardText ? hooks.clipboardText() : QString();
-            return text.isEmpty() ? Value{} : makeString(text);
+            auto variant = std::make_shared<VariantNode>();
+            variant->variantType = text.isEmpty() ? kVbNull : kVbString;
+            if (!text.isEmpty()) variant->value = makeString(text);
+            return nodeValue(Type::Variant, std::move(variant));
         }
         if (name == "SETDATA") {
             needArgs(a, 4, 4);

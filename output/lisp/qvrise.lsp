@@ -105,11 +105,14 @@
   (foreach o (reverse objs) (vlax-release-object o))
 )
 
+;; The clipboard's text, nil when it holds none. getData's result is a
+;; variant (a null one for an empty clipboard), as every VARIANT result of
+;; vlax-invoke-method.
 (defun qv:getclip (/ objs text)
   (setq objs (qv:clipboard))
-  (setq text (vlax-invoke-method (caddr objs) 'getData "Text"))
+  (setq text (vlax-variant-value (vlax-invoke-method (caddr objs) 'getData "Text")))
   (qv:release objs)
-  text
+  (if (eq (type text) 'STR) text)
 )
 
 (defun qv:setclip (text / objs)

@@ -165,9 +165,14 @@ TEST_F(LispDrawing, LineObjectsAndDelete)
 TEST_F(LispDrawing, HtmlfileClipboard)
 {
     clipboard = "行1\t値\r\n";
+    // getData's result is a variant, as a real CAD hands back a VARIANT result.
     EXPECT_EQ(eval("(progn (setq h (vlax-create-object \"htmlfile\")) (setq c (vlax-get-property (vlax-get-property h 'parentWindow) 'clipboardData))"
-                   " (vlax-invoke-method c 'getData \"Text\"))"),
-              "\"行1\\t値\\r\\n\"");
+                   " (setq v (vlax-invoke-method c 'getData \"Text\")))"),
+              "#<variant 8 ...>");
+    EXPECT_EQ(eval("(vlax-variant-value v)"), "\"行1\\t値\\r\\n\"");
+    clipboard.clear();
+    EXPECT_EQ(eval("(setq v (vlax-invoke-method c 'getData \"Text\"))"), "#<variant 1 ...>");
+    EXPECT_EQ(eval("(vlax-variant-value v)"), "nil");
     EXPECT_EQ(eval("(vlax-invoke-method c 'setData \"Text\" \"A\\tB\")"), ":VLAX-TRUE");
     EXPECT_EQ(clipboard, "A\tB");
     EXPECT_EQ(eval("(vlax-release-object c)"), "0");

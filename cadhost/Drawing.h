@@ -38,6 +38,9 @@ struct Entity {
     // Line: points[0..1]; polyline: every vertex; circle/arc: points[0] is the centre.
     QList<Vertex> points;
     bool closed = false;
+    // An old-style (heavy) POLYLINE: to AutoLISP a header whose vertices are
+    // VERTEX entities after it, ended by a SEQEND; otherwise an LWPOLYLINE.
+    bool heavy = false;
     double radius = 0;
     double startAngle = 0, endAngle = 0;  // arc, radians
     // Text

@@ -263,7 +263,8 @@ private:
             e.type = EntityType::Polyline;
             e.closed = (r.flags & 1) != 0;
             e.points = r.vertices;
-            if (r.type == "POLYLINE") {
+            e.heavy = r.type == "POLYLINE";
+            if (e.heavy) {
                 m_polyline = e;  // its vertices follow as entities of their own
                 return;
             }

@@ -10,11 +10,14 @@ namespace lisp {
 
 namespace {
 
-Value makeEname(quint64 handle)
+// An ename names an entity by its handle; the VERTEX entities of a heavy
+// polyline and its SEQEND carry their place after the header (1, 2, ...) too.
+Value makeEname(quint64 handle, int subentity = 0)
 {
     Value v;
     v.type = Type::Ename;
     v.i = qint32(handle);
+    v.r = subentity;
     return v;
 }
 
@@ -24,15 +27,17 @@ quint64 enameArg(const Value& v)
     return quint64(quint32(v.i));
 }
 
+int subentityOf(const Value& ename) { return int(ename.r); }
+
 Value pair(int code, Value v) { return cons(makeInt(code), std::move(v)); }
 
 Value point3(double x, double y) { return makeList({makeReal(x), makeReal(y), makeReal(0.0)}); }
 
-QString typeName(EntityType t)
+QString typeName(const Entity& e)
 {
-    switch (t) {
+    switch (e.type) {
     case EntityType::Line: return "LINE";
-    case EntityType::Polyline: return "LWPOLYLINE";
+    case EntityType::Polyline: return e.heavy ? "POLYLINE" : "LWPOLYLINE";
     case EntityType::Circle: return "CIRCLE";
     case EntityType::Arc: return "ARC";
     case EntityType::Text: return "TEXT";
@@ -55,7 +60,7 @@ Value entityList(const Entity& e)
 {
     ListBuilder out;
     out.add(pair(-1, makeEname(e.handle)));
-    out.add(pair(0, makeString(typeName(e.type))));
+    out.add(pair(0, makeString(typeName(e))));
     out.add(pair(5, makeString(QString::number(e.handle, 16).toUpper())));
     out.add(pair(8, makeString(e.layer)));
     if (e.color != 256) out.add(pair(62, makeInt(e.color)));
@@ -66,6 +71,12 @@ Value entityList(const Entity& e)
         out.add(cons(makeInt(11), point3(e.points[1].x, e.points[1].y)));
         break;
     case EntityType::Polyline:
+        if (e.heavy) {  // the header: its 10 is the elevation; the vertices follow it
+            out.add(pair(66, makeInt(1)));
+            out.add(cons(makeInt(10), point3(0, 0)));
+            out.add(pair(70, makeInt(e.closed ? 1 : 0)));
+            break;
+        }
         out.add(pair(90, makeInt(qint32(e.points.size()))));
         out.add(pair(70, makeInt(e.closed ? 1 : 0)));
         for (const Vertex& v : e.points) {
@@ -96,6 +107,29 @@ Value entityList(const Entity& e)
     }
     return out.take();
 }
+
+// Vertex k (1-based) of a heavy polyline, or its SEQEND after the last.
+Value subentityList(const Entity& e, int k)
+{
+    ListBuilder out;
+    out.add(pair(-1, makeEname(e.handle, k)));
+    if (k > e.points.size()) {
+        out.add(pair(0, makeString("SEQEND")));
+        out.add(pair(8, makeString(e.layer)));
+        out.add(pair(-2, makeEname(e.handle)));
+        return out.take();
+    }
+    const Vertex& v = e.points[k - 1];
+    out.add(pair(0, makeString("VERTEX")));
+    out.add(pair(8, makeString(e.layer)));
+    out.add(cons(makeInt(10), point3(v.x, v.y)));
+    out.add(pair(42, makeReal(v.bulge)));
+    out.add(pair(70, makeInt(0)));
+    return out.take();
+}
+
+// The number of entities after a heavy polyline's header that belong to it.
+int subentityCount(const Entity& e) { return e.heavy ? int(e.points.size()) + 1 : 0; }
 
 double realOf(const Value& v) { return numberArg(v); }
 
@@ -132,6 +166,7 @@ void applyGroups(Entity& e, Value list)
         case 42: if (!vertices.isEmpty()) vertices.last().bulge = realOf(value); break;
         case 10: {
             const QPointF p = pointOf(value);
+            if (e.heavy) break;  // a heavy polyline's header holds its elevation, not a vertex
             if (e.type == EntityType::Text) e.insertion = p;
             else if (e.type == EntityType::Polyline) vertices << Vertex{p.x(), p.y(), 0};
             else e.points[0] = Vertex{p.x(), p.y(), 0};
@@ -170,9 +205,7 @@ bool passesFilter(const Entity& e, Value filter)
         if (group.type != Type::List || car(group).type != Type::Int) continue;
         const Value value = cdrOf(group);
         switch (car(group).i) {
-        case 0: if (!wildcardMatch(stringArg(value), typeName(e.type)) &&
-                    !(e.type == EntityType::Polyline && wildcardMatch(stringArg(value), "POLYLINE"))) return false;
-                break;
+        case 0: if (!wildcardMatch(stringArg(value), typeName(e))) return false; break;
         case 8: if (!wildcardMatch(stringArg(value), e.layer)) return false; break;
         case 62: if (e.color != intArg(value)) return false; break;
         default: break;
@@ -248,7 +281,23 @@ void addEntityFunctions(Interpreter& in, HostState& state, const HostHooks& hook
     in.defineFunction("ENTGET", [&state](Interpreter&, Args& a) {
         needArgs(a, 1, 2);
         const Entity* e = state.drawing.entity(enameArg(a[0]));
-        return e ? entityList(*e) : Value{};
+        const int k = subentityOf(a[0]);
+        if (!e || k > subentityCount(*e)) return Value{};
+        return k == 0 ? entityList(*e) : subentityList(*e, k);
+    });
+    // Drawing order; a heavy polyline's VERTEX entities and SEQEND follow its header.
+    in.defineFunction("ENTNEXT", [&state](Interpreter&, Args& a) {
+        needArgs(a, 0, 1);
+        const QList<Entity>& all = state.drawing.entities();
+        if (a.empty()) return all.isEmpty() ? Value{} : makeEname(all.first().handle);
+        const quint64 handle = enameArg(a[0]);
+        const Entity* e = state.drawing.entity(handle);
+        if (!e) return Value{};
+        const int k = subentityOf(a[0]);
+        if (k < subentityCount(*e)) return makeEname(handle, k + 1);
+        for (qsizetype i = 0; i + 1 < all.size(); ++i)
+            if (all[i].handle == handle) return makeEname(all[i + 1].handle);
+        return Value{};
     });
     in.defineFunction("ENTLAST", [&state](Interpreter&, Args& a) {
         needArgs(a, 0, 0);
@@ -268,7 +317,7 @@ void addEntityFunctions(Interpreter& in, HostState& state, const HostHooks& hook
             const Value& g = cell(list).car;
             if (g.type == Type::List && car(g).type == Type::Int && car(g).i == -1) head = cdrOf(g);
         }
-        if (head.type != Type::Ename) return Value{};
+        if (head.type != Type::Ename || subentityOf(head) != 0) return Value{};
         const quint64 handle = enameArg(head);
         const Entity* current = state.drawing.entity(handle);
         if (!current) return Value{};
@@ -306,7 +355,7 @@ void addEntityFunctions(Interpreter& in, HostState& state, const HostHooks& hook
     in.defineFunction("ENTDEL", [&state](Interpreter&, Args& a) {
         needArgs(a, 1, 1);
         const quint64 handle = enameArg(a[0]);
-        if (!state.drawing.entity(handle)) return Value{};
+        if (!state.drawing.entity(handle) || subentityOf(a[0]) != 0) return Value{};
         state.undo.aboutToChange(state.drawing);
         state.drawing.removeEntity(handle);
         return a[0];

@@ -26,7 +26,8 @@ struct Limits {
     static constexpr qint64 kMaxStringChars = 64 * 1024 * 1024;  // characters in all strings alive at once
 };
 
-// An ENAME holds its entity handle in i; a PICKSET is a PickSetNode.
+// An ENAME holds its entity handle in i (and a heavy polyline's VERTEX or
+// SEQEND its place after the header in r); a PICKSET is a PickSetNode.
 enum class Type { Nil, Int, Real, Str, Sym, List, Subr, Usubr, VlaObject, Variant, SafeArray, Ename, PickSet };
 
 struct Value {

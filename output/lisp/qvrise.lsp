@@ -189,6 +189,23 @@
   found
 )
 
+;; The vertices of a polyline. An LWPOLYLINE holds them as its groups 10; an
+;; old-style POLYLINE has them as VERTEX entities after its header, whose own
+;; group 10 is only its elevation.
+(defun qv:vertices (ed / e v pts)
+  (if (= (qv:dxf 0 ed) "POLYLINE")
+    (progn
+      (setq e (entnext (qv:dxf -1 ed)))
+      (while (and e (= (qv:dxf 0 (setq v (entget e))) "VERTEX"))
+        (setq pts (cons (qv:dxf 10 v) pts))
+        (setq e (entnext e))
+      )
+    )
+    (foreach g ed (if (= (car g) 10) (setq pts (cons (cdr g) pts))))
+  )
+  pts
+)
+
 ;; (minx miny maxx maxy) of a stroke from its definition points.
 (defun qv:strokebox (ed / kind pts c r)
   (setq kind (qv:dxf 0 ed))
@@ -196,7 +213,7 @@
         ((or (= kind "CIRCLE") (= kind "ARC"))
          (setq c (qv:dxf 10 ed) r (qv:dxf 40 ed))
          (setq pts (list (list (- (car c) r) (- (cadr c) r)) (list (+ (car c) r) (+ (cadr c) r)))))
-        (t (foreach g ed (if (= (car g) 10) (setq pts (cons (cdr g) pts)))))
+        (t (setq pts (qv:vertices ed)))
   )
   (list (apply 'min (mapcar 'car pts)) (apply 'min (mapcar 'cadr pts))
         (apply 'max (mapcar 'car pts)) (apply 'max (mapcar 'cadr pts)))

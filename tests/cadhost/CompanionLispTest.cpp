@@ -166,13 +166,24 @@ TEST_F(Companion, QvsweepDeletesOnlyTheStrokesInsideTexts)
     state.drawing.addEntity(circle);                  // around the text: kept
     state.drawing.addEntity(line(50, 50, 55, 55));    // elsewhere: kept
     state.drawing.addEntity(line(0.5, 41, 10, 41));   // inside the long text but longer than 1.5 heights: kept
+    // Old-style POLYLINEs, whose vertices are entities of their own after the
+    // header (the header's group 10 is its elevation, 0,0): the one under the
+    // text goes, the one far away stays.
+    Entity heavy = poly;
+    heavy.heavy = true;
+    heavy.points = {Vertex{2, 3, 0}, Vertex{7, 8, 0}};
+    const quint64 inHeavy = state.drawing.addEntity(heavy);
+    heavy.points = {Vertex{200, 200, 0}, Vertex{204, 206, 0}};
+    state.drawing.addEntity(heavy);
     const QList<Entity> before = state.drawing.entities();
 
     answers = {"ALL"};
     const QStringList log = type("QVSWEEP");
-    EXPECT_TRUE(log.join('\n').contains("3 個の図形を削除しました。")) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.join('\n').contains("4 個の図形を削除しました。")) << log.join('\n').toStdString();
     QList<Entity> expected = before;
-    expected.removeIf([&](const Entity& e) { return e.handle == inLine || e.handle == inPoly || e.handle == inCircle; });
+    expected.removeIf([&](const Entity& e) {
+        return e.handle == inLine || e.handle == inPoly || e.handle == inCircle || e.handle == inHeavy;
+    });
     EXPECT_EQ(state.drawing.entities(), expected);
     expectUndoRestores(before);
 
@@ -390,7 +401,7 @@ const char* const kDocumentedFunctions[] = {
     "length", "append", "reverse", "assoc", "subst", "member", "last", "eq", "equal", "=", "/=", "<", ">", "<=",
     ">=", "+", "-", "*", "/", "1+", "1-", "abs", "min", "max", "rem", "fix", "float", "sqrt", "atan", "sin", "cos",
     "distance", "angle", "polar", "rtos", "itoa", "atoi", "atof", "strcat", "substr", "strlen", "strcase",
-    "princ", "prin1", "print", "terpri", "ssget", "sslength", "ssname", "entget", "entmod", "entmake", "entdel",
+    "princ", "prin1", "print", "terpri", "ssget", "sslength", "ssname", "entget", "entnext", "entmod", "entmake", "entdel",
     "entupd", "entlast", "initget", "getpoint", "getcorner", "getreal", "getdist", "getint", "getstring",
     "getkword", "type", "boundp", "numberp", "listp", "zerop", "minusp",
     "t",  // the always-true clause of cond

@@ -4,6 +4,7 @@
 #include "tests/support/QtTestSupport.h"
 #include "cadhost/CommandInterpreter.h"
 #include "cadhost/DrawingExtents.h"
+#include "cadhost/DxfFile.h"
 
 #include <QGuiApplication>
 #include <gtest/gtest.h>
@@ -82,6 +83,50 @@ TEST_F(LispDrawing, SelectionSetsByModeAndFilter)
     EXPECT_EQ(eval("(ssget)"), "nil");
     answers = {"ESC"};
     EXPECT_EQ(eval("(ssget)"), "; error: Function cancelled");
+}
+
+// A POLYLINE read from a DXF file is a heavy polyline, as a real CAD holds
+// it: entget gives its header (group 10 is the elevation), entnext walks its
+// VERTEX entities and SEQEND; an LWPOLYLINE keeps its vertices in its list.
+TEST_F(LispDrawing, HeavyPolylinesAreAHeaderWithVertexEntities)
+{
+    const QByteArray dxf = "0\nSECTION\n2\nENTITIES\n"
+                           "0\nPOLYLINE\n8\n0\n66\n1\n10\n0.0\n20\n0.0\n30\n0.0\n70\n1\n"
+                           "0\nVERTEX\n8\n0\n10\n100.0\n20\n200.0\n0\nVERTEX\n8\n0\n10\n110.0\n20\n205.0\n42\n0.5\n"
+                           "0\nSEQEND\n8\n0\n"
+                           "0\nLWPOLYLINE\n8\n0\n90\n2\n70\n0\n10\n1.0\n20\n2.0\n10\n3.0\n20\n4.0\n"
+                           "0\nENDSEC\n0\nEOF\n";
+    const DxfReadResult read = readDxfBytes(dxf);
+    ASSERT_TRUE(read.ok) << read.message.toStdString();
+    for (const Entity& e : read.drawing.entities()) state.drawing.addEntity(e);
+    const QList<Entity> before = state.drawing.entities();
+    eval("(setq p (ssname (ssget \"X\" '((0 . \"POLYLINE\"))) 0))");
+    const std::pair<const char*, const char*> cases[] = {
+        {"(sslength (ssget \"X\" '((0 . \"POLYLINE\"))))", "1"},
+        {"(sslength (ssget \"X\" '((0 . \"LWPOLYLINE\"))))", "1"},
+        {"(sslength (ssget \"X\"))", "4"},  // VERTEX and SEQEND are never selected
+        {"(mapcar '(lambda (c) (cdr (assoc c (entget p)))) '(0 66 10 70))", "(\"POLYLINE\" 1 (0.0 0.0 0.0) 1)"},
+        {"(mapcar '(lambda (c) (cdr (assoc c (entget (entnext p))))) '(0 10 42))", "(\"VERTEX\" (100.0 200.0 0.0) 0.0)"},
+        {"(cdr (assoc 42 (entget (entnext (entnext p)))))", "0.5"},
+        {"(cdr (assoc 0 (entget (entnext (entnext (entnext p))))))", "\"SEQEND\""},
+        {"(eq (cdr (assoc -2 (entget (entnext (entnext (entnext p)))))) p)", "T"},
+        {"(cdr (assoc 0 (entget (entnext (entnext (entnext (entnext p)))))))", "\"LWPOLYLINE\""},
+        {"(cdr (assoc 10 (entget (entlast))))", "(1.0 2.0)"},
+        {"(equal (entnext p) (entnext p))", "T"},
+        {"(equal (entnext p) p)", "nil"},
+        {"(cdr (assoc 0 (entget (entnext))))", "\"LINE\""},
+        {"(entdel (entnext p))", "nil"},  // a vertex is no entity of its own to delete
+    };
+    for (const auto& [expr, expected] : cases) EXPECT_EQ(eval(expr), QString::fromUtf8(expected)) << expr;
+    // Changing the header (its layer) keeps the vertices; a vertex list is no header.
+    eval("(entmod (subst '(8 . \"新\") (assoc 8 (entget p)) (entget p)))");
+    const Entity* heavy = state.drawing.entity(state.drawing.entities()[2].handle);
+    ASSERT_TRUE(heavy);
+    EXPECT_EQ(heavy->layer, "新");
+    EXPECT_EQ(heavy->points, before[2].points);
+    EXPECT_EQ(eval("(entmod (entget (entnext p)))"), "nil");
+    commands.feed("U\r");
+    EXPECT_EQ(state.drawing.entities(), before);
 }
 
 TEST_F(LispDrawing, EntityListsChangeTheDrawingAsOneUndoStep)

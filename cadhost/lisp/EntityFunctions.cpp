@@ -229,6 +229,7 @@ const PickSetNode& pickSetArg(const Value& v)
 }
 
 struct Selector {
+    Interpreter& in;
     HostState& state;
     const HostHooks& hooks;
 
@@ -257,10 +258,10 @@ struct Selector {
     // "オブジェクトを選択:" answered by "ALL" or a window of two picks; Enter selects nothing.
     QList<quint64> interactive(const Value& filter) const
     {
-        if (!hooks.ask) throw LispError("Function cancelled");
+        if (!hooks.ask) in.cancel();
         for (;;) {
             const std::optional<PromptAnswer> first = hooks.ask("オブジェクトを選択:", true, std::nullopt);
-            if (!first) throw LispError("Function cancelled");
+            if (!first) in.cancel();
             if (first->typed.trimmed().compare("ALL", Qt::CaseInsensitive) == 0 ||
                 first->typed.trimmed().compare("_ALL", Qt::CaseInsensitive) == 0)
                 return all(filter);
@@ -268,7 +269,7 @@ struct Selector {
             const std::optional<QPointF> a = pointFromAnswer(*first);
             if (!a) continue;  // not understood: asked again, as a CAD does
             const std::optional<PromptAnswer> second = hooks.ask("もう一方のコーナーを指定:", true, a);
-            if (!second) throw LispError("Function cancelled");
+            if (!second) in.cancel();
             if (const std::optional<QPointF> b = pointFromAnswer(*second)) return window(*a, *b, filter);
         }
     }
@@ -361,9 +362,9 @@ void addEntityFunctions(Interpreter& in, HostState& state, const HostHooks& hook
         return a[0];
     });
 
-    in.defineFunction("SSGET", [&state, &hooks](Interpreter&, Args& a) {
+    in.defineFunction("SSGET", [&state, &hooks](Interpreter& in, Args& a) {
         needArgs(a, 0, 4);
-        const Selector s{state, hooks};
+        const Selector s{in, state, hooks};
         if (a.empty()) return pickSet(s.interactive({}));
         if (a[0].type == Type::List) {  // (ssget filter)
             needArgs(a, 1, 1);

@@ -1,6 +1,6 @@
 // The get- functions of AutoLISP and initget: prompts answered by a pick, by
 // typed input or by a test's answers (HostHooks::ask). Escape ends the
-// program with "Function cancelled", which a *error* handler receives.
+// program with the interpreter's cancel message, which a *error* handler receives.
 #include "cadhost/lisp/HostHooks.h"
 
 #include <cmath>
@@ -24,9 +24,9 @@ struct Asker {
 
     PromptAnswer ask(const QString& prompt, bool acceptsPick, std::optional<QPointF> base) const
     {
-        if (!hooks.ask) throw LispError("Function cancelled");
+        if (!hooks.ask) in.cancel();
         std::optional<PromptAnswer> answer = hooks.ask(prompt, acceptsPick, base);
-        if (!answer) throw LispError("Function cancelled");
+        if (!answer) in.cancel();
         return *answer;
     }
     // A keyword the answer names (whole, or its start), if any.

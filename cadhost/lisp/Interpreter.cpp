@@ -269,7 +269,7 @@ void Interpreter::checkpoint()
     }
     if (m_interrupted) {
         m_interrupted = false;
-        throw LispError("Function cancelled");
+        cancel();
     }
 }
 

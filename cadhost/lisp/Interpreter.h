@@ -51,7 +51,7 @@ public:
     };
     Outcome run(const std::function<Value()>& body);
     bool running() const { return m_running > 0; }
-    // Escape: the running program ends at its next step with "Function cancelled".
+    // Escape: the running program ends at its next step with cancelMessage.
     void interrupt() { m_interrupted = true; }
     // Escape while a program waits for input: true once, the program then ends itself.
     bool takeInterrupt() { return std::exchange(m_interrupted, false); }
@@ -63,6 +63,10 @@ public:
     std::function<void()> idle;
     // Evaluation steps one top-level evaluation may take before it is stopped.
     qint64 stepBudget = 30'000'000;
+    // The error an Escape ends a program with, as *error* receives it; a CAD
+    // in another language says it in that language ("関数がキャンセルされました").
+    QString cancelMessage = QStringLiteral("Function cancelled");
+    [[noreturn]] void cancel() const { throw LispError(cancelMessage); }
 
     void write(const QString& text)
     {

@@ -30,10 +30,18 @@
 (defun qv:error (msg)
   (vla-endundomark (qv:doc))
   (setq *error* qv:olderror)
-  (if (not (member (strcase msg t) '("function cancelled" "quit / exit abort" "console break")))
+  (if (not (qv:cancelled msg))
     (princ (strcat "\nエラー: " msg))
   )
   (princ)
+)
+
+;; Escape and exit, which end a command quietly. A CAD reports them in its
+;; own language: a Japanese one cancels with "関数がキャンセルされました".
+(defun qv:cancelled (msg)
+  (or (member (strcase msg t) '("function cancelled" "quit / exit abort" "console break"))
+      (vl-string-search "キャンセル" msg)
+  )
 )
 
 (defun qv:dxf (code ed) (cdr (assoc code ed)))

@@ -103,6 +103,7 @@ protected:
         EXPECT_EQ(state.drawing.entities(), before);
         EXPECT_EQ(clipboard, clip);
         EXPECT_FALSE(log.join('\n').contains("error")) << log.join('\n').toStdString();
+        EXPECT_FALSE(log.join('\n').contains("エラー")) << log.join('\n').toStdString();
     }
 
     HostState state;
@@ -371,6 +372,28 @@ TEST_F(Companion, QvdropMakesOneTextPerCell)
     expectEscapeAtPromptChangesNothing("QVDROP", {"0,0"});
     clipboard.clear();
     EXPECT_TRUE(type("QVDROP").join('\n').contains("クリップボードに文字列がありません。"));
+}
+
+// A Japanese CAD reports Escape in its own language ("関数がキャンセルされました"):
+// every command still ends quietly, with its undo step closed.
+TEST_F(Companion, EscapeOnAJapaneseCadEndsEveryCommandQuietly)
+{
+    commands.lisp().interpreter().cancelMessage = QStringLiteral("関数がキャンセルされました");
+    state.drawing.addEntity(text("A1", 0, 0, 2.5));
+    state.drawing.addEntity(line(-5, 5, 20, 5));
+    clipboard = QStringLiteral("A\tB\r\n");
+    const std::pair<const char*, QStringList> escapes[] = {
+        {"QVRISE", {"ALL"}}, {"QVSWEEP", {}}, {"QVRULE", {}}, {"QVSPAN", {"ALL"}},
+        {"QVALIGN", {"ALL"}}, {"QVCOPY", {}}, {"QVDROP", {"0,0"}}};
+    for (const auto& [command, before] : escapes) {
+        SCOPED_TRACE(command);
+        expectEscapeAtPromptChangesNothing(command, before);
+    }
+    // The undo steps were closed: U takes back the next command's change alone.
+    const QList<Entity> before = state.drawing.entities();
+    answers = {"ALL", "5"};
+    type("QVRISE");
+    expectUndoRestores(before);
 }
 
 TEST_F(Companion, CopyThenDropRebuildsTheTable)

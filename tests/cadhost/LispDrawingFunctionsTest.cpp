@@ -83,6 +83,12 @@ TEST_F(LispDrawing, SelectionSetsByModeAndFilter)
     EXPECT_EQ(eval("(ssget)"), "nil");
     answers = {"ESC"};
     EXPECT_EQ(eval("(ssget)"), "; error: Function cancelled");
+    // A CAD in Japanese cancels in Japanese, at every kind of prompt.
+    commands.lisp().interpreter().cancelMessage = QStringLiteral("関数がキャンセルされました");
+    answers = {"ESC"};
+    EXPECT_EQ(eval("(ssget)"), QStringLiteral("; error: 関数がキャンセルされました"));
+    answers = {"ESC"};
+    EXPECT_EQ(eval("(getpoint)"), QStringLiteral("; error: 関数がキャンセルされました"));
 }
 
 // A POLYLINE read from a DXF file is a heavy polyline, as a real CAD holds

@@ -93,12 +93,21 @@ protected:
         type("U");
         EXPECT_EQ(state.drawing.entities(), before);
     }
-    // Escape at the given prompt (0-based) leaves the drawing unchanged and the error handler quiet.
-    void expectEscapeAtPromptChangesNothing(const QString& command, QStringList answersBefore)
+    // Escape at the prompt after the given answers leaves the drawing unchanged and the error handler quiet.
+    void expectEscapeAtPromptChangesNothing(const QString& command, const QStringList& answersBefore)
+    {
+        expectAnswerChangesNothing(command, answersBefore, "ESC");
+    }
+    // So does Enter at a prompt for a point that has no default.
+    void expectEnterAtPromptChangesNothing(const QString& command, const QStringList& answersBefore)
+    {
+        expectAnswerChangesNothing(command, answersBefore, "");
+    }
+    void expectAnswerChangesNothing(const QString& command, QStringList answersBefore, const QString& last)
     {
         const QList<Entity> before = state.drawing.entities();
         const QString clip = clipboard;
-        answers = answersBefore << "ESC";
+        answers = answersBefore << last;
         const QStringList log = type(command);
         EXPECT_EQ(state.drawing.entities(), before);
         EXPECT_EQ(clipboard, clip);
@@ -278,6 +287,9 @@ TEST_F(Companion, QvspanWidensAColumnAndKeepsTheGridClosed)
 
     expectEscapeAtPromptChangesNothing("QVSPAN", {"ALL"});
     expectEscapeAtPromptChangesNothing("QVSPAN", {"ALL", "60,-5"});
+    expectEnterAtPromptChangesNothing("QVSPAN", {"ALL"});
+    expectEnterAtPromptChangesNothing("QVSPAN", {"ALL", "60,-5"});
+    EXPECT_TRUE(answers.isEmpty()) << "a prompt was not asked";
 }
 
 TEST_F(Companion, QvalignPlacesTextsInTheirCells)
@@ -370,6 +382,14 @@ TEST_F(Companion, QvdropMakesOneTextPerCell)
 
     expectEscapeAtPromptChangesNothing("QVDROP", {});
     expectEscapeAtPromptChangesNothing("QVDROP", {"0,0"});
+    {
+        // Enter at the start point ends the command: no height is asked for.
+        answers = {"", "2"};
+        const QStringList entered = type("QVDROP");
+        EXPECT_TRUE(texts().isEmpty());
+        EXPECT_FALSE(entered.join('\n').contains("エラー")) << entered.join('\n').toStdString();
+        EXPECT_EQ(answers, QStringList{"2"});
+    }
     clipboard.clear();
     EXPECT_TRUE(type("QVDROP").join('\n').contains("クリップボードに文字列がありません。"));
 }

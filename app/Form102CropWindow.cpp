@@ -1,6 +1,9 @@
 #include "app/Form102CropWindow.h"
 
 #include "app/Form102.h"
+#include "app/IniFile.h"
+#include "app/Settings.h"
+#include "platform/AppPaths.h"
 #include "platform/WindowSystem.h"
 
 #include <QCoreApplication>
@@ -46,6 +49,9 @@ void Form102CropWindow::bringMainWindowToFront() {
 bool Form102CropWindow::binarizeChecked() const { return m_form.CheckBox3->isChecked(); }
 bool Form102CropWindow::insertAtOnceChecked() const { return m_form.CheckBox4->isChecked(); }
 bool Form102CropWindow::createAtOnceChecked() const { return m_form.CheckBox5->isChecked(); }
+bool Form102CropWindow::enlargeSmallTextEnabled() const {
+    return readEnlargeSmallText(IniFile(AppPaths::exePathWith(QStringLiteral(".ini"))));
+}
 QString Form102CropWindow::textHeightScaleText() const { return m_form.Edit4->text(); }
 void Form102CropWindow::setCropSizeText(const QString& text) { m_form.Edit7->setText(text); }
 QImage Form102CropWindow::cutPicture() const { return m_form.CutPicture; }

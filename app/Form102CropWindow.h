@@ -15,6 +15,7 @@ public:
     bool binarizeChecked() const override;
     bool insertAtOnceChecked() const override;
     bool createAtOnceChecked() const override;
+    bool enlargeSmallTextEnabled() const override;
     QString textHeightScaleText() const override;
     void setCropSizeText(const QString& text) override;
     QImage cutPicture() const override;

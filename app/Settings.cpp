@@ -101,6 +101,10 @@ SettingsValues readSettings(const IniFile& ini, const SettingsContext& ctx) {
     return v;
 }
 
+bool readEnlargeSmallText(const IniFile& ini) {
+    return readBool(ini, QStringLiteral("Crop"), QStringLiteral("EnlargeSmallText"), true);
+}
+
 void writeSettings(IniFile& ini, const SettingsValues& v) {
     writeInt(ini, kForm, QStringLiteral("Left"), v.Left);
     writeInt(ini, kForm, QStringLiteral("Top"), v.Top);

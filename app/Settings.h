@@ -41,4 +41,9 @@ int parseIniInteger(const QString& text, int def);
 QString trimControls(const QString& text);
 
 SettingsValues readSettings(const IniFile& ini, const SettingsContext& ctx);
+
+// [Crop] EnlargeSmallText: a cut of small lettering is taken again enlarged;
+// on unless set to 0. The crop command reads it when it runs, so the key
+// needs no control and takes effect without a restart.
+bool readEnlargeSmallText(const IniFile& ini);
 void writeSettings(IniFile& ini, const SettingsValues& values);

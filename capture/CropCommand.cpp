@@ -5,6 +5,7 @@
 #include "capture/Binarize.h"
 #include "capture/CropGeometryMath.h"
 #include "capture/OcrBinding.h"
+#include "capture/ZoomCapture.h"
 #include "platform/WindowSystem.h"
 #include "results/GridModel.h"
 #include <QElapsedTimer>
@@ -145,17 +146,34 @@ void TCropCommand::pickAndCut(CadObject& application, bool& picked)
     if (cut->pixels.isEmpty())
         return;
 
-    QImage image;
-    const bool cutMade = usesExportRoad(m_window.targetProgId())
-        ? exportAndCut(document, image, cut->pixels)
-        : cutScreen(drawingWindow, QSize(view.screenW, view.screenH), image, cut->pixels);
-    if (!cutMade)
+    const bool exportRoad = usesExportRoad(m_window.targetProgId());
+    // The crop's pixel road for a rectangle of the drawing area; null when it fails.
+    const auto take = [&](const QRect& rect, bool reportMissing) {
+        QImage pixels;
+        const bool made = exportRoad ? exportAndCut(document, pixels, rect, reportMissing)
+                                     : cutScreen(drawingWindow, QSize(view.screenW, view.screenH), pixels, rect);
+        return made ? pixels : QImage();
+    };
+    QImage image = take(cut->pixels, true);
+    if (image.isNull())
         return;
+    CropGeometry geometry = cut->geometry;
+    if (m_window.enlargeSmallTextEnabled()) {
+        // A failed enlargement leaves the first cut, silently.
+        if (const auto enlarged = captureEnlarged(application, view, geometry, image,
+                                                  [&](const QRect& rect) { return take(rect, false); })) {
+            image = enlarged->image;
+            geometry = enlarged->geometry;
+            m_window.memo().addLine(QStringLiteral("小さな文字を %1 倍に拡大して読み取りました (タイル %2 枚).")
+                                        .arg(enlarged->factor)
+                                        .arg(enlarged->tiles));
+        }
+    }
     if (m_window.binarizeChecked())
         binarizeBitmap(image);
     // The geometry goes with the picture it describes, so rows read from an
     // older picture are never mapped through a newer cut.
-    m_window.cropGeometry() = cut->geometry;
+    m_window.cropGeometry() = geometry;
     m_window.setCutPicture(image);
     image.save(AppPaths::inExeFolder(QStringLiteral("source.png")), "PNG");
 }
@@ -199,7 +217,7 @@ bool TCropCommand::cutScreen(quint64 drawingWindow, QSize area, QImage& cut, con
     return !cut.isNull();
 }
 
-bool TCropCommand::exportAndCut(CadObject& document, QImage& cut, const QRect& rect)
+bool TCropCommand::exportAndCut(CadObject& document, QImage& cut, const QRect& rect, bool reportMissing)
 {
     const QString bmp = AppPaths::exePathWith(QStringLiteral(".bmp"));
     QFile::remove(bmp);
@@ -211,7 +229,8 @@ bool TCropCommand::exportAndCut(CadObject& document, QImage& cut, const QRect& r
     // A half-written file would be cut into a corrupt picture: wait, bounded,
     // until the CAD has finished it.
     if (!waitForCompleteBmp(bmp, BmpCompleteTimeoutMs)) {
-        m_window.memo().addLine(QStringLiteral("BMPOUT した BMP ファイルが見つかりません."));
+        if (reportMissing)
+            m_window.memo().addLine(QStringLiteral("BMPOUT した BMP ファイルが見つかりません."));
         return false;
     }
     const QImage exported(bmp, "BMP");

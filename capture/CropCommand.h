@@ -29,6 +29,8 @@ public:
     virtual bool binarizeChecked() const = 0;        // CheckBox3 "二値化"
     virtual bool insertAtOnceChecked() const = 0;    // CheckBox4 "即、TEXT 挿入"
     virtual bool createAtOnceChecked() const = 0;    // CheckBox5 "即、TEXT 作成"
+    // Small lettering is taken again enlarged (settings key Crop/EnlargeSmallText).
+    virtual bool enlargeSmallTextEnabled() const = 0;
     virtual QString textHeightScaleText() const = 0; // Edit4
     virtual void setCropSizeText(const QString& text) = 0;  // Edit7
     // The last cut, which recognition reads: kept apart from Image1, whose
@@ -81,7 +83,7 @@ private:
     bool restoreSnaps(CadObject& document, int saved);
     void tidyInput(CadObject& application, CadObject& document);
     bool cutScreen(quint64 drawingWindow, QSize area, QImage& cut, const QRect& rect);
-    bool exportAndCut(CadObject& document, QImage& cut, const QRect& rect);
+    bool exportAndCut(CadObject& document, QImage& cut, const QRect& rect, bool reportMissing);
     void recognise(bool autoWrite);
 
     ICropWindow& m_window;

@@ -138,3 +138,21 @@ TEST(Settings, ReadWriteReadIsStable) {
     EXPECT_EQ(second.Top, 32);
     EXPECT_EQ(IniFile(path).readString("Foreign", "keep", ""), "me");
 }
+
+TEST(Settings, EnlargeSmallTextIsOnUnlessSetToZero) {
+    QTemporaryDir dir;
+    struct Case { const char* file; bool on; };
+    const Case cases[] = {
+        {"", true},
+        {"[Crop]\r\nEnlargeSmallText=0\r\n", false},
+        {"[crop]\r\nenlargesmalltext = 0\r\n", false},
+        {"[Crop]\r\nEnlargeSmallText=1\r\n", true},
+        {"[Crop]\r\nEnlargeSmallText=off\r\n", true},
+        {"[Text]\r\nEnlargeSmallText=0\r\n", true},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath("crop.ini");
+        writeAll(path, c.file);
+        EXPECT_EQ(readEnlargeSmallText(IniFile(path)), c.on) << c.file;
+    }
+}

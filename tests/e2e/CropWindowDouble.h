@@ -15,6 +15,7 @@ public:
     // Settings a run reads.
     QString progId;
     bool binarize = false, insertAtOnce = false, createAtOnce = false;
+    bool enlargeSmallText = true;
     QString heightScale = QStringLiteral("0.8");
 
     // What a run left behind.
@@ -47,6 +48,7 @@ public:
     bool binarizeChecked() const override { return binarize; }
     bool insertAtOnceChecked() const override { return insertAtOnce; }
     bool createAtOnceChecked() const override { return createAtOnce; }
+    bool enlargeSmallTextEnabled() const override { return enlargeSmallText; }
     QString textHeightScaleText() const override { return heightScale; }
     void setCropSizeText(const QString& text) override { cropSizeText = text; }
     QImage cutPicture() const override { return cutImage; }

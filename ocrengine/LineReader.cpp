@@ -30,6 +30,7 @@ constexpr double kSkewDrift = 0.3;    // its far end lies this many characters o
 constexpr double kSkewLength = 3;     // blocks shorter than this many characters are too short to tell a slant
 constexpr float kMinConfidence = 0.5f;  // below this a reading is taken for graphics, not text
 constexpr double kMinFallbackScore = 0.05;  // below this a block is not worth a second reader
+constexpr double kSureReading = 0.9;  // a block read this sure is not shown to a second reader
 // A reading of a block that finds fewer than a third of the glyphs another
 // reading saw has read it as something else.
 constexpr double kFewerGlyphs = 3;
@@ -406,6 +407,25 @@ Candidate readColumn(const LineRecognizer& rec, const InkImage& ink, const TextL
 
 }  // namespace
 
+bool preferSecondReading(double ownScore, size_t ownCharacters, const std::vector<RecognizedLine>& second)
+{
+    size_t found = 0;
+    double weighted = 0;
+    bool allSingle = second.size() > 1;
+    for (const RecognizedLine& l : second) {
+        const size_t n = characters(l.text);
+        found += n;
+        weighted += double(l.confidence) * double(n);
+        allSingle = allSingle && n == 1;
+    }
+    // A reading with a third of the glyphs the recogniser saw has read
+    // something else ("HE" for a paragraph of five lines of rare kanji).
+    if (found == 0 || kFewerGlyphs * double(found) < double(ownCharacters))
+        return false;
+    // A stack of one-glyph lines is a column read the wrong way more often than not.
+    return (allSingle ? 0.5 : 1.0) * weighted / double(found) > ownScore;
+}
+
 void readLines(const LineRecognizer& rec, const InkImage& ink, int maxLines, std::vector<RecognizedLine>& out,
                const BlockFallback& fallback)
 {
@@ -437,27 +457,23 @@ void readLines(const LineRecognizer& rec, const InkImage& ink, int maxLines, std
                 if (c.score > std::max(best.score, kSureLevel) && c.lines.size() == 1 && characters(c.lines[0].text) >= 2)
                     best = std::move(c);
         }
-        const size_t before = out.size();
-        for (size_t i = 0; i < best.lines.size() && int(out.size()) < maxLines; ++i)
+        std::vector<RecognizedLine> kept;
+        for (size_t i = 0; i < best.lines.size(); ++i)
             if (best.confidence[i] >= kMinConfidence)
-                out.push_back(std::move(best.lines[i]));
-        // Only a block the recogniser saw some lettering in goes to the other
-        // reader: one it found nothing in at all is graphics more often than not.
-        if (out.size() == before && fallback && best.score >= kMinFallbackScore) {
+                kept.push_back(std::move(best.lines[i]));
+        // A block the recogniser is unsure of is shown to Tesseract too, and
+        // the surer reading is kept; a block it saw no lettering in at all is
+        // graphics more often than not and is not.
+        if ((kept.empty() || best.score < kSureReading) && fallback && best.score >= kMinFallbackScore) {
             const int margin = int(std::ceil(block.charSize / 2));
             std::vector<RecognizedLine> more;
             fallback(std::max(0, block.left - margin), std::max(0, block.top - margin),
                      std::min(ink.width - 1, block.right + margin), std::min(ink.height - 1, block.bottom + margin), more);
-            // A reading with a third of the glyphs the recogniser saw has read
-            // something else ("HE" for a paragraph of five lines of rare kanji).
-            size_t found = 0;
-            for (const RecognizedLine& l : more)
-                found += characters(l.text);
-            if (kFewerGlyphs * double(found) < double(totalCharacters(best)))
-                more.clear();
-            for (RecognizedLine& l : more)
-                if (int(out.size()) < maxLines)
-                    out.push_back(std::move(l));
+            if (preferSecondReading(kept.empty() ? 0 : best.score, totalCharacters(best), more))
+                kept = std::move(more);
         }
+        for (RecognizedLine& l : kept)
+            if (int(out.size()) < maxLines)
+                out.push_back(std::move(l));
     }
 }

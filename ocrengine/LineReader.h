@@ -29,9 +29,15 @@ std::vector<LinePiece> cutLines(const TextBlock& block, double angleDeg);
 InkImage columnAsRow(const InkImage& ink, const TextLayout& layout, int blockIndex, std::vector<int>& xs,
                      std::vector<int>& ys);
 
-// Reads a block the recogniser gives nothing sure for (left, top, right,
-// bottom: the block's pixels with a margin, inclusive), appending its lines.
+// Reads a block the recogniser is unsure of with a second reader (left, top,
+// right, bottom: the block's pixels with a margin, inclusive), appending its
+// lines with their confidence.
 using BlockFallback = std::function<void(int, int, int, int, std::vector<RecognizedLine>&)>;
+
+// Whether the second reader's lines replace the recogniser's reading of a
+// block (its score, 0 when it kept no line, and its characters): when they
+// are surer on the whole and hold at least a third of the recogniser's glyphs.
+bool preferSecondReading(double ownScore, size_t ownCharacters, const std::vector<RecognizedLine>& second);
 
 void readLines(const LineRecognizer& recognizer, const InkImage& ink, int maxLines, std::vector<RecognizedLine>& out,
                const BlockFallback& fallback = {});

@@ -8,6 +8,7 @@
 struct RecognizedLine {
     std::string text;     // UTF-8
     float box[8];         // corners x1,y1 .. x4,y4 in pixels of the given image
+    float confidence = 0; // the reader's own, 0..1
 };
 
 // Symbols looked up with dlsym by the engine library.

@@ -1,8 +1,9 @@
 // liboneocr-recognizer.so: the recogniser the engine library loads. When the
 // packed model carries the engine's own line recogniser ("recognizer.onnx" and
-// "charset.txt") it reads with it, and each block it gives nothing sure for
-// with Tesseract (vertical columns, faces it still reads poorly); otherwise
-// with Tesseract alone. MIRTEX_OCR_READER=tesseract or =own picks one reader
+// "charset.txt") it reads with it, and each block it is unsure of with
+// Tesseract too, keeping the surer reading (Tesseract reads much ordinary
+// Japanese in faces the recogniser never saw better); otherwise with
+// Tesseract alone. MIRTEX_OCR_READER=tesseract or =own picks one reader
 // alone (benchmarks compare them).
 #include "ocrengine/InkImage.h"
 #include "ocrengine/LineReader.h"

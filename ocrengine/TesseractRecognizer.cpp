@@ -144,7 +144,7 @@ Reading readPixels(tesseract::TessBaseAPI& api, tesseract::PageSegMode mode, con
             const size_t n = std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80 && c != ' '; });
             weighted += double(lineConfidence) * double(n);
             chars += n;
-            RecognizedLine line{text, {}};
+            RecognizedLine line{text, {}, lineConfidence / 100};
             const std::array<float, 8> q = frame.sourceQuad(l, t, r, b);
             std::copy(q.begin(), q.end(), line.box);
             reading.lines.push_back(std::move(line));

@@ -107,4 +107,30 @@ TEST(LineCutting, LaysAColumnOutAsARow)
     EXPECT_EQ(columnAsRow(ink, layout, 0, xs, ys).width, 0);
 }
 
+TEST(LineCutting, TheSurerOfTwoReadingsOfABlockIsKept)
+{
+    auto lines = [](std::initializer_list<std::pair<const char*, float>> l) {
+        std::vector<RecognizedLine> out;
+        for (const auto& [text, confidence] : l)
+            out.push_back({text, {}, confidence});
+        return out;
+    };
+    const struct {
+        const char* what;
+        double ownScore;
+        size_t ownCharacters;
+        std::vector<RecognizedLine> second;
+        bool taken;
+    } cases[] = {
+        {"surer on the whole", 0.7, 6, lines({{"東京都港区", 0.9f}, {"芝公園", 0.6f}}), true},
+        {"less sure", 0.8, 5, lines({{"東京都港区", 0.75f}}), false},
+        {"nothing kept by the recogniser", 0, 4, lines({{"配管", 0.3f}}), true},
+        {"a third of the glyphs", 0.6, 10, lines({{"HE", 0.95f}}), false},
+        {"a column read as a stack of glyphs", 0.6, 3, lines({{"神", 0.95f}, {"宮", 0.9f}, {"通", 0.95f}}), false},
+        {"nothing read", 0, 3, {}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(preferSecondReading(c.ownScore, c.ownCharacters, c.second), c.taken) << c.what;
+}
+
 }  // namespace

@@ -22,7 +22,7 @@ using AreaGrab = std::function<QImage(const QRect&)>;
 
 // How long a tile waits after ZoomCenter before its pixels are taken, so that
 // the CAD's redraw has reached the screen.
-constexpr int ZoomRedrawWaitMs = 50;
+constexpr int ZoomRedrawWaitMs = 20;
 
 // The enlarged cut when the lettering of `first` (the cut at the user's view,
 // described by `cut`) is small; nullopt when it is large enough, when nothing

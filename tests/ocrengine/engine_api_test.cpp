@@ -246,6 +246,8 @@ TEST_F(EngineApi, ReadsLinesInEveryOrientation)
         // Each glyph read level is sure of itself: the column must not lose to an unsure reading of it laid out in a row.
         {"vertical, three glyphs", {60, 110}, Qt::black, {{QStringLiteral("防火戸"), {30, 15}, 20, 0, SampleLayout::Vertical, Qt::white}}, 0},
         {"small text", {260, 40}, Qt::black, {{QStringLiteral("給水管 D13"), {10, 24}, 14, 0, SampleLayout::Horizontal, Qt::white}}, 1},
+        // Grey on white: half the contrast of black.
+        {"grey on white", {260, 40}, Qt::white, {{QStringLiteral("換気扇 φ100"), {10, 26}, 16, 0, SampleLayout::Horizontal, QColor(128, 128, 128)}}, 1},
         {"mixed",
          {460, 360},
          Qt::black,
@@ -290,6 +292,10 @@ TEST_F(EngineApi, ReadsCadLetteringAndIgnoresGraphics)
     stroke.strokeFont = &fonts.big;
     stroke.latinStrokeFont = &fonts.latin;
     stroke.antialiased = false;
+    SampleLine turnedStroke = stroke;
+    turnedStroke.text = QStringLiteral("給水管 φ20");
+    turnedStroke.origin = {40, 250};
+    turnedStroke.angleDeg = 90;
     // Room outlines joined by a wall band crossing them: one graphic whose
     // bounds hold all the rooms' names.
     const auto rooms = [](QPainter& p) {
@@ -349,6 +355,20 @@ TEST_F(EngineApi, ReadsCadLetteringAndIgnoresGraphics)
     };
     const Scene scenes[] = {
         {"stroke lettering", {420, 50}, {stroke}, {}},
+        {"stroke lettering at 90 degrees", {70, 270}, {turnedStroke}, {}},
+        // A dimension line with its ticks and extension lines under a text,
+        // and a grid line through another.
+        {"a dimension line under a text, a grid line through one", {420, 160},
+         {at16("有効幅 W=800", 40, 50), at16("鉄骨階段", 60, 120)},
+         [](QPainter& p) {
+             p.setPen(QPen(Qt::white, 1));
+             p.drawLine(20, 53, 200, 53);
+             for (int x : {30, 190}) {
+                 p.drawLine(x - 3, 56, x + 3, 50);
+                 p.drawLine(x, 30, x, 70);
+             }
+             p.drawLine(95, 0, 95, 159);
+         }},
         {"side by side", {460, 60},
          {{QStringLiteral("玄関ホール"), {12, 40}, 20, 0, SampleLayout::Horizontal, Qt::white},
           {QStringLiteral("GL+1,200"), {180, 40}, 30, 0, SampleLayout::Horizontal, Qt::white}},

@@ -1,5 +1,6 @@
 #include "cadhost/AutomationBus.h"
 
+#include "cadhost/CurrentSettings.h"
 #include "cadhost/DxfFile.h"
 #include "cadhost/TextGeometry.h"
 
@@ -265,10 +266,16 @@ QDBusMessage AutomationBus::document(const QDBusMessage& m, const QString& kind,
         if (n == "SCREENSIZE")
             return invokeReply(m, {QVariant::fromValue(QList<double>{double(m_state.view.screen.width()), double(m_state.view.screen.height())})});
         if (m_state.intVariables.contains(n)) return invokeReply(m, {m_state.intVariables[n]});
+        if (m_state.textVariables.contains(n)) return invokeReply(m, {m_state.textVariables[n]});
         return error(m, "BadArgument", "unknown variable " + *name);
     }
     if (member == "SetVariable") {
         const auto name = args.size() == 2 ? toText(args[0]) : std::nullopt;
+        const auto text = args.size() == 2 ? toText(args[1]) : std::nullopt;
+        if (name && text) {
+            if (!setTextVariable(m_state, *name, *text)) return error(m, "BadArgument", "SetVariable: refused " + *name);
+            return invokeReply(m);
+        }
         const auto value = args.size() == 2 ? toInteger(args[1]) : std::nullopt;
         if (!name || !value || !m_state.intVariables.contains(name->toUpper()))
             return error(m, "BadArgument", "SetVariable(name, value) of a writable variable");
@@ -363,6 +370,7 @@ QDBusMessage AutomationBus::modelSpace(const QDBusMessage& m, const QString& mem
     if (!s || !p || !h || *h <= 0) return error(m, "BadArgument", "AddText(text, point, height)");
     Entity e;
     e.type = EntityType::Text;
+    applyCurrentSettings(m_state, e);
     // Cut as in a drawing file: a longer text would be laid out again at every call.
     e.text = s->left(kMaxTextLength);
     e.insertion = *p;
@@ -442,6 +450,7 @@ QDBusMessage AutomationBus::handleTest(const QDBusMessage& m)
                           {"layer", e.layer}, {"colour", e.color}, {"visible", e.visible}};
             if (e.type == EntityType::Text) {
                 o["text"] = e.text;
+                o["style"] = e.style;
                 o["height"] = e.height;
                 o["rotation"] = e.rotation;
                 o["widthFactor"] = e.widthFactor;

@@ -1,5 +1,6 @@
 #include "cadhost/CommandInterpreter.h"
 
+#include "cadhost/CurrentSettings.h"
 #include "cadhost/DrawingExtents.h"
 #include "cadhost/InsertCommand.h"
 
@@ -12,6 +13,7 @@ CommandInterpreter::CommandInterpreter(HostState& state) : m_state(state)
         bool ok = false;
         const int value = parts.value(1).toInt(&ok);
         const QString name = parts.value(0).toUpper();
+        if (parts.size() == 2 && setTextVariable(s, name, parts[1])) return;
         if (parts.size() != 2 || !ok || !s.intVariables.contains(name)) {
             s.commandLog << QString("SETVAR: 無効な値です: %1").arg(args);
             return;

@@ -16,5 +16,7 @@ struct HostState {
     // until the view is zoomed or panned.
     bool viewFollowsExtents = false;
     QMap<QString, int> intVariables{{"OSMODE", 0}, {"FILEDIA", 1}, {"CMDECHO", 1}};
+    // Set through setTextVariable (cadhost/CurrentSettings.h), which checks the value.
+    QMap<QString, QString> textVariables{{"CECOLOR", "BYLAYER"}, {"CLAYER", "0"}, {"TEXTSTYLE", "Standard"}};
     QStringList commandLog;
 };

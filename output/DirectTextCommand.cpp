@@ -13,6 +13,7 @@ namespace {
 
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kDefaultHeight = 2.5;
+constexpr int kColourByLayer = 256;
 const QString kLayer = QStringLiteral("MIRTEX");
 const QString kTextHeader = QStringLiteral("文字列");
 
@@ -107,7 +108,8 @@ int TDirectTextCommand::createTexts(ITextDocument& document)
                 document.addText(text, at, height);
                 document.putText(QStringLiteral("Visible"), false);
                 document.putText(QStringLiteral("Layer"), kLayer);
-                if (attention) document.putText(QStringLiteral("Color"), m_window.attnAci());
+                // ByLayer said outright: a new text takes the CAD's current colour.
+                document.putText(QStringLiteral("Color"), attention ? m_window.attnAci() : kColourByLayer);
                 document.putText(QStringLiteral("ScaleFactor"), 1.0);
                 document.putText(QStringLiteral("Rotation"), 0);
                 document.putText(QStringLiteral("Alignment"), 0);

@@ -56,7 +56,9 @@ QStringList lspFixedLines(int textAci)
         QStringLiteral("    (setq insPt (vlax-3d-point (list (nth 0 item) (nth 1 item) 0)))"),
         QStringLiteral("    (setq obj (vla-addtext ms (nth 2 item) insPt (nth 3 item)))"),
         QStringLiteral("    (vla-put-layer obj \"MIRTEX\")"),
-        QStringLiteral("    (if (< aci 256)(vla-put-color obj aci))"),
+        // Every text gets its colour, 256 (ByLayer) included: left alone, it
+        // would keep the CAD's current colour (CECOLOR).
+        QStringLiteral("    (vla-put-color obj aci)"),
         QStringLiteral("    (vla-put-rotation obj (nth 5 item))"),
         QStringLiteral("    (vla-put-alignment obj 9)"),
         QStringLiteral("    (vla-put-textalignmentpoint obj insPt)"),

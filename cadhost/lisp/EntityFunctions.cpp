@@ -2,6 +2,7 @@
 // entmod, entmake) and selection sets (ssget). Every change goes through the
 // host's undo, so a command's changes undo as its one step.
 #include "cadhost/lisp/HostHooks.h"
+#include "cadhost/CurrentSettings.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -341,6 +342,7 @@ void addEntityFunctions(Interpreter& in, HostState& state, const HostHooks& hook
         if (!type) return Value{};
         Entity e;
         e.type = *type;
+        applyCurrentSettings(state, e);  // groups 8, 62 and 7 of the list override them
         if (e.type == EntityType::Line) e.points = {Vertex{}, Vertex{}};
         if (e.type == EntityType::Circle || e.type == EntityType::Arc) e.points = {Vertex{}};
         applyGroups(e, a[0]);

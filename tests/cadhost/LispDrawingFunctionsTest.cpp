@@ -163,6 +163,44 @@ TEST_F(LispDrawing, EntityListsChangeTheDrawingAsOneUndoStep)
     EXPECT_EQ(eval("(entget 5)"), "; error: bad argument type: lentityp 5");
 }
 
+// A new entity takes the current layer, colour and text style unless its
+// list names its own, as in a CAD; SETVAR refuses what the drawing lacks.
+TEST_F(LispDrawing, EntmakeTakesTheCurrentLayerColourAndStyle)
+{
+    state.drawing.addStyle(TextStyle{"細字", "romans.shx", "", 0, 1, 0});
+    const struct {
+        const char* line;
+        bool refused;
+    } setvars[] = {
+        {"SETVAR CLAYER 罫線", false}, {"SETVAR CECOLOR 3", false}, {"SETVAR TEXTSTYLE 細字", false},
+        {"SETVAR CLAYER 無い層", true}, {"SETVAR CECOLOR 257", true}, {"SETVAR CECOLOR red", true},
+        {"SETVAR TEXTSTYLE 無い書体", true},
+    };
+    for (const auto& c : setvars) {
+        const qsizetype before = state.commandLog.size();
+        commands.feed(QString::fromUtf8(c.line) + "\r");
+        EXPECT_EQ(state.commandLog.mid(before).join('\n').contains("無効な値です"), c.refused) << c.line;
+    }
+    EXPECT_EQ(state.textVariables["CLAYER"], "罫線");
+    EXPECT_EQ(state.textVariables["CECOLOR"], "3");
+    EXPECT_EQ(state.textVariables["TEXTSTYLE"], "細字");
+
+    eval("(entmake '((0 . \"TEXT\") (10 1.0 2.0 0.0) (40 . 2.5) (1 . \"現在\")))");
+    const Entity current = state.drawing.entities().last();
+    EXPECT_EQ(current.layer, "罫線");
+    EXPECT_EQ(current.color, 3);
+    EXPECT_EQ(current.style, "細字");
+    eval("(entmake '((0 . \"TEXT\") (10 1.0 2.0 0.0) (40 . 2.5) (1 . \"指定\") (8 . \"0\") (62 . 256) (7 . \"Standard\")))");
+    const Entity own = state.drawing.entities().last();
+    EXPECT_EQ(own.layer, "0");
+    EXPECT_EQ(own.color, 256);
+    EXPECT_EQ(own.style, "Standard");
+    commands.feed("SETVAR CECOLOR BYLAYER\r");
+    eval("(entmake '((0 . \"LINE\") (10 0.0 0.0 0.0) (11 1.0 1.0 0.0)))");
+    EXPECT_EQ(state.drawing.entities().last().color, 256);
+    EXPECT_EQ(state.drawing.entities().last().layer, "罫線");
+}
+
 TEST_F(LispDrawing, PromptsFollowInitget)
 {
     answers = {"3,4"};

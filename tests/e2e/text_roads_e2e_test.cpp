@@ -317,3 +317,24 @@ TEST_F(TextRoadsE2E, LispRoadRunsTheGeneratedProgramInTheHost)
     expectRunEnded(*w, w->Grid.RowCount() - 1);
     expectOneUndoRemovesAll();
 }
+
+// The user's current colour and layer in the CAD do not reach the texts:
+// every text is ByLayer (or the attention colour) on "MIRTEX" on both roads.
+TEST_F(TextRoadsE2E, TextsAreByLayerWhateverTheCadsCurrentColour)
+{
+    startHost("ByLayer");
+    m_doc.invoke(QStringLiteral("SetVariable"), {QStringLiteral("CECOLOR"), QStringLiteral("1")});
+    m_doc.invoke(QStringLiteral("SetVariable"), {QStringLiteral("CLAYER"), QStringLiteral("壁")});
+    auto w = openWindow();
+    fillKnownTable(*w);
+    w->Button9->click();
+    expectTextsMatchTheTable(*w, false);
+    expectRunEnded(*w, 5);
+    expectOneUndoRemovesAll();
+
+    w->CheckBox8->setChecked(true);
+    w->Button9->click();
+    ASSERT_TRUE(waitForMirtexTexts(5)) << m_host.commandLog().toStdString();
+    expectTextsMatchTheTable(*w, true);
+    expectRunEnded(*w, 5);
+}

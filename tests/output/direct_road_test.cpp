@@ -127,7 +127,7 @@ TEST(DirectRoad, OneTextIsMadeHiddenPlacedFittedAndShown)
     EXPECT_EQ(TDirectTextCommand(window, false).createTexts(doc), 1);
     EXPECT_EQ(doc.calls, (QStringList{
         "StartUndoMark", "ModelSpace", "AddText Plan (10,20,0) 2.5",
-        "Visible=false:bool", "Layer=MIRTEX:QString", "ScaleFactor=1:double", "Rotation=0:int", "Alignment=0:int",
+        "Visible=false:bool", "Layer=MIRTEX:QString", "Color=256:int", "ScaleFactor=1:double", "Rotation=0:int", "Alignment=0:int",
         "GetBoundingBox", "Alignment=9:int", "InsertionPoint=(10,20,0):QList<double>",
         "TextAlignmentPoint=(10,20,0):QList<double>",
         // height 2.5, width 8 against a 10 x 2.5 box: 8.38 / 10.31 = 0.813, cut to 0.81
@@ -146,9 +146,9 @@ TEST(DirectRoad, AttentionColourRotationAndFixedHeight)
     window.running = true;
     RecordingDocument fromCrop;
     TDirectTextCommand(window, true).createTexts(fromCrop);
-    // The top panel's height for a run from the crop, 0 included; the colour only for the attention text.
+    // The top panel's height for a run from the crop, 0 included; the attention colour, else ByLayer.
     EXPECT_EQ(fromCrop.calls.filter("AddText"), (QStringList{"AddText A?B (10,20,0) 0", "AddText AB (10,20,0) 0"}));
-    EXPECT_EQ(fromCrop.puts("Color"), QStringList{"Color=6:int"});
+    EXPECT_EQ(fromCrop.puts("Color"), (QStringList{"Color=6:int", "Color=256:int"}));
     EXPECT_EQ(fromCrop.calls.filter("Rotate"), QStringList{"Rotate (10,20,0) 1.5708"});
     const qsizetype rotate = fromCrop.calls.indexOf("Rotate (10,20,0) 1.5708");
     EXPECT_EQ(fromCrop.calls[rotate - 1], "TextAlignmentPoint=(10,20,0):QList<double>");

@@ -49,7 +49,7 @@ const QByteArray kFixedProgram =
     "    (setq insPt (vlax-3d-point (list (nth 0 item) (nth 1 item) 0)))\r\n"
     "    (setq obj (vla-addtext ms (nth 2 item) insPt (nth 3 item)))\r\n"
     "    (vla-put-layer obj \"MIRTEX\")\r\n"
-    "    (if (< aci 256)(vla-put-color obj aci))\r\n"
+    "    (vla-put-color obj aci)\r\n"
     "    (vla-put-rotation obj (nth 5 item))\r\n"
     "    (vla-put-alignment obj 9)\r\n"
     "    (vla-put-textalignmentpoint obj insPt)\r\n"

@@ -1,8 +1,8 @@
 // bench-crop-zoom [-v] [RUNS]: the crop command from picks to table on a
 // 1200 x 800 cut of 8-10 pixel lettering in a real CAD host, with small
-// lettering read enlarged and without, in the same run; and a cut of the same
-// lettering at 24-30 pixels both ways, where reading enlarged must cost
-// nothing. Both pixel roads, the screen and the CAD's BMP export; RUNS crops
+// lettering read enlarged and without, in the same run; the same sheet at
+// 7-9 pixels; and a cut of the same lettering at 24-30 pixels both ways,
+// where reading enlarged must cost nothing. Both pixel roads, the screen and the CAD's BMP export; RUNS crops
 // of each (3). Needs an X display and a session bus (scripts/desktop.sh).
 #include "../tests/e2e/CadHostProcess.h"
 #include "../tests/e2e/CropWindowDouble.h"
@@ -111,13 +111,14 @@ int main(int argc, char** argv)
         double unitsPerPx;
         QRectF region;
     };
-    // The small cut is the whole sheet; the large one its upper-left 1200 x 800 units.
-    const Scenario scenarios[] = {{"8-10 px lettering", 3, kSheet},
-                                  {"24-30 px lettering", 1, QRectF(0, 1600, 1200, 800)}};
+    // The small cuts are the whole sheet; the large one its upper-left 1200 x 800 units.
+    const Scenario scenarios[] = {{"8-10 px (1200 x 800)", 3, kSheet},
+                                  {"7-9 px (1050 x 700)", 3.43, kSheet},
+                                  {"24-30 px (1200 x 800)", 1, QRectF(0, 1600, 1200, 800)}};
     // A ProgID of the AutoCAD family takes the export road.
     const QPair<const char*, QString> roads[] = {{"screen", QStringLiteral("MirtexBench.Zoom")},
                                                  {"BMPOUT", QStringLiteral("AutoCAD.MirtexBenchZoom")}};
-    std::printf("| road | cut 1200 x 800 | enlarged | s/crop median (min-max) | texts exact | CER %% |\n"
+    std::printf("| road | lettering (cut) | enlarged | s/crop median (min-max) | texts exact | CER %% |\n"
                 "|---|---|---|---|---|---|\n");
     for (const auto& [road, prefix] : roads) {
         const QString progId = prefix + QString::number(QCoreApplication::applicationPid());

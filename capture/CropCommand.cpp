@@ -148,20 +148,20 @@ void TCropCommand::pickAndCut(CadObject& application, bool& picked)
 
     const bool exportRoad = usesExportRoad(m_window.targetProgId());
     // The crop's pixel road for a rectangle of the drawing area; null when it fails.
-    const auto take = [&](const QRect& rect, bool reportMissing) {
+    const auto take = [&](const QRect& rect, bool tile) {
         QImage pixels;
-        const bool made = exportRoad ? exportAndCut(document, pixels, rect, reportMissing)
+        const bool made = exportRoad ? exportAndCut(document, pixels, rect, tile)
                                      : cutScreen(drawingWindow, QSize(view.screenW, view.screenH), pixels, rect);
         return made ? pixels : QImage();
     };
-    QImage image = take(cut->pixels, true);
+    QImage image = take(cut->pixels, false);
     if (image.isNull())
         return;
     CropGeometry geometry = cut->geometry;
     if (m_window.enlargeSmallTextEnabled()) {
         // A failed enlargement leaves the first cut, silently.
         if (const auto enlarged = captureEnlarged(application, view, geometry, image,
-                                                  [&](const QRect& rect) { return take(rect, false); })) {
+                                                  [&](const QRect& rect) { return take(rect, true); })) {
             image = enlarged->image;
             geometry = enlarged->geometry;
             m_window.memo().addLine(QStringLiteral("小さな文字を %1 倍に拡大して読み取りました (タイル %2 枚).")
@@ -217,7 +217,7 @@ bool TCropCommand::cutScreen(quint64 drawingWindow, QSize area, QImage& cut, con
     return !cut.isNull();
 }
 
-bool TCropCommand::exportAndCut(CadObject& document, QImage& cut, const QRect& rect, bool reportMissing)
+bool TCropCommand::exportAndCut(CadObject& document, QImage& cut, const QRect& rect, bool tile)
 {
     const QString bmp = AppPaths::exePathWith(QStringLiteral(".bmp"));
     QFile::remove(bmp);
@@ -225,11 +225,12 @@ bool TCropCommand::exportAndCut(CadObject& document, QImage& cut, const QRect& r
     document.invoke(QStringLiteral("SendCommand"),
                     {QStringLiteral("_BMPOUT\r\"") + bmp + QStringLiteral("\"\r\r")});
     document.invoke(QStringLiteral("SetVariable"), {QStringLiteral("FILEDIA"), 1});
-    pause(500);
+    if (!tile)
+        pause(500);
     // A half-written file would be cut into a corrupt picture: wait, bounded,
     // until the CAD has finished it.
     if (!waitForCompleteBmp(bmp, BmpCompleteTimeoutMs)) {
-        if (reportMissing)
+        if (!tile)
             m_window.memo().addLine(QStringLiteral("BMPOUT した BMP ファイルが見つかりません."));
         return false;
     }

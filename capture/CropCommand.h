@@ -83,7 +83,9 @@ private:
     bool restoreSnaps(CadObject& document, int saved);
     void tidyInput(CadObject& application, CadObject& document);
     bool cutScreen(quint64 drawingWindow, QSize area, QImage& cut, const QRect& rect);
-    bool exportAndCut(CadObject& document, QImage& cut, const QRect& rect, bool reportMissing);
+    // For a tile of an enlarged cut (tile set) the file is polled for at once,
+    // without the fixed wait, and a missing one adds no memo line.
+    bool exportAndCut(CadObject& document, QImage& cut, const QRect& rect, bool tile);
     void recognise(bool autoWrite);
 
     ICropWindow& m_window;

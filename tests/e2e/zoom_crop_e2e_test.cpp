@@ -218,7 +218,7 @@ TEST_F(ZoomCropE2E, NoSecondCaptureWhenLetteringIsLargeOrTheKeyIsOff)
 
 TEST_F(ZoomCropE2E, HostKilledDuringTheTiles_MirtexCarriesOnAndTheNextCropWorks)
 {
-    // The export road takes half a second a tile: time to kill the host between two.
+    // The export road waits for a file each tile: time to kill the host between two.
     startHostAs(QStringLiteral("AutoCAD.MirtexZoomE2E.Kill"));
     openWindow();
     zoomTo(kUnitsPerPixel);
@@ -226,12 +226,12 @@ TEST_F(ZoomCropE2E, HostKilledDuringTheTiles_MirtexCarriesOnAndTheNextCropWorks)
     const pid_t pid = pid_t(m_host.processId());
     std::atomic<bool> killed{false};
     std::thread killer([&] {
-        for (int waited = 0; waited < 600; ++waited) {
+        for (int waited = 0; waited < 3000; ++waited) {
             if (zoomCalls() > before) {
                 killed = ::kill(pid, SIGKILL) == 0;
                 return;
             }
-            QThread::msleep(20);
+            QThread::msleep(5);
         }
     });
     crop();

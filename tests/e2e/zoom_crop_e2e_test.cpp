@@ -157,7 +157,7 @@ TEST_F(ZoomCropE2E, ScreenRoadReadsEightPixelLetteringAndGivesTheViewBack)
     EXPECT_TRUE(memo().contains(QStringLiteral("(タイル %1 枚)").arg(calls - 1))) << memo().toStdString();
 
     // The rows are those of a crop at one unit a pixel (24 px lettering): the
-    // same point within a pixel there, the same height and width within 5 %.
+    // same point, height and width within 1 % (of the text height for the point).
     const QMap<QString, RowGeometry> enlarged = rowsReadingTheTexts();
     m_app.put(QStringLiteral("WindowState"), 3);  // wide enough for the region at one unit a pixel
     ASSERT_GT(zoomTo(1).w, kRegion.width() + 20) << "the region does not fit the area at one unit a pixel";
@@ -167,10 +167,10 @@ TEST_F(ZoomCropE2E, ScreenRoadReadsEightPixelLetteringAndGivesTheViewBack)
     ASSERT_EQ(atOne.size(), kLettering.size()) << table().toStdString();
     for (auto it = enlarged.cbegin(); it != enlarged.cend(); ++it) {
         const RowGeometry& z = atOne[it.key()];
-        EXPECT_NEAR(it->x, z.x, 1.0) << it.key().toStdString();
-        EXPECT_NEAR(it->y, z.y, 1.0) << it.key().toStdString();
-        EXPECT_NEAR(it->height, z.height, 0.05 * z.height) << it.key().toStdString();
-        EXPECT_NEAR(it->width, z.width, 0.05 * z.width) << it.key().toStdString();
+        EXPECT_NEAR(it->x, z.x, 0.01 * kHeight) << it.key().toStdString();
+        EXPECT_NEAR(it->y, z.y, 0.01 * kHeight) << it.key().toStdString();
+        EXPECT_NEAR(it->height, z.height, 0.01 * z.height) << it.key().toStdString();
+        EXPECT_NEAR(it->width, z.width, 0.01 * z.width) << it.key().toStdString();
     }
 }
 

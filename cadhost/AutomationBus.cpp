@@ -416,6 +416,9 @@ QDBusMessage AutomationBus::text(const QDBusMessage& m, quint64 handle, const QS
         if (!ok) return error(m, "BadArgument", member);
     } else if (member == "GetBoundingBox") {
         if (!args.isEmpty()) return error(m, "BadArgument", "no arguments");
+        // A text with nothing to draw (empty, or blanks of any kind) has no extents, as in a CAD.
+        if (textOutline(current, textFontOf(m_state.drawing, current)).isEmpty())
+            return error(m, "Failed", "Null extents");
         const QRectF r = textBounds(current, textFontOf(m_state.drawing, current));
         return invokeReply(m, {point3(QPointF(r.left(), r.top())), point3(QPointF(r.right(), r.bottom()))});
     } else if (member == "Rotate") {

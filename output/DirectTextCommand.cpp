@@ -96,7 +96,7 @@ int TDirectTextCommand::createTexts(ITextDocument& document)
             grid.setCell(1, 0, QStringLiteral("%1 / %2").arg(row).arg(n));
             memo.processMessages();
             const QString text = trimBlanks(grid.cell(1, row));
-            if (!text.isEmpty()) {
+            if (!isBlankText(text)) {
                 const bool attention = checkAttnText(text, m_window.attnChars());
                 // The boxes are read for every text: the window stays live during a run.
                 const double height = rowHeight(row, fixedHeightText(m_window.fixedHeightBoxes(), m_fromCrop));

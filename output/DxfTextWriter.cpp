@@ -106,7 +106,7 @@ QStringList dxfFileLines(const TGridModel& grid, double txhorg, const QString& a
     int count = 0;
     for (int r = 1; r < grid.RowCount(); ++r) {
         const QString text = dxfTextValue(grid.cell(1, r));
-        if (text.isEmpty()) continue;
+        if (isBlankText(text)) continue;
         ++count;
         const double height = txhorg != 0 ? txhorg : parseLenientNumber(grid.cell(2, r), 2.5);
         const double widthFactor = dxfWidthFactor(parseLenientNumber(grid.cell(8, r), 0), text.size(), height);

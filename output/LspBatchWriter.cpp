@@ -106,7 +106,7 @@ QString escapeLispString(const QString& text)
 QString lspDataLine(const TGridModel& grid, int row, const QString& stxhorg, const LspColours& colours)
 {
     const QString text = trimBlanks(grid.cell(1, row));
-    if (text.isEmpty()) return {};
+    if (isBlankText(text)) return {};
     const QString height = lispNumber(stxhorg.isEmpty() ? grid.cell(2, row) : stxhorg, kDefaultHeight);
     const double radians = parseLenientNumber(grid.cell(3, row), 0) * kRadiansPerDegree;
     const int colour = checkAttnText(text, colours.attnChars) ? colours.attnAci : kColourByLayer;

@@ -12,6 +12,12 @@ QString trimBlanks(const QString& s) {
     return s.mid(first, last - first);
 }
 
+bool isBlankText(const QString& s) {
+    for (const QChar c : s)
+        if (!c.isSpace() && c.category() != QChar::Other_Control) return false;
+    return true;
+}
+
 namespace {
 
 // The trimmed cell as ASCII without a leading "+", or empty when it holds

@@ -60,6 +60,7 @@ QString typeName(const Value& v)
     case Type::SafeArray: return "SAFEARRAY";
     case Type::Ename: return "ENAME";
     case Type::PickSet: return "PICKSET";
+    case Type::CatchAllError: return "VL-CATCH-ALL-APPLY-ERROR";
     }
     return {};
 }
@@ -200,6 +201,29 @@ void addCoreFunctions(Interpreter& in)
         needArgs(a, 2, 2);
         Args args = items(a[1]);
         return in.apply(a[0], args);
+    });
+    // An error inside becomes a value the program can test, as in Visual LISP;
+    // only a spent step budget still stops the program.
+    in.defineFunction("VL-CATCH-ALL-APPLY", [](Interpreter& in, Args& a) {
+        needArgs(a, 2, 2);
+        Args args = items(a[1]);
+        try {
+            return in.apply(a[0], args);
+        } catch (const LispError& e) {
+            if (in.outOfSteps()) throw;
+            auto node = std::make_shared<CatchAllErrorNode>();
+            node->message = e.text;
+            return nodeValue(Type::CatchAllError, std::move(node));
+        }
+    });
+    in.defineFunction("VL-CATCH-ALL-ERROR-P", [](Interpreter& in, Args& a) {
+        needArgs(a, 1, 1);
+        return boolValue(in, a[0].type == Type::CatchAllError);
+    });
+    in.defineFunction("VL-CATCH-ALL-ERROR-MESSAGE", [](Interpreter&, Args& a) {
+        needArgs(a, 1, 1);
+        if (a[0].type != Type::CatchAllError) badArgument("vl-catch-all-apply-error", a[0]);
+        return makeString(static_cast<const CatchAllErrorNode&>(*a[0].node).message);
     });
     in.defineFunction("MAPCAR", [](Interpreter& in, Args& a) {
         if (a.size() < 2) throw LispError("too few arguments");

@@ -51,6 +51,8 @@ public:
     };
     Outcome run(const std::function<Value()>& body);
     bool running() const { return m_running > 0; }
+    // The step budget is spent: nothing may catch the error that stops the program.
+    bool outOfSteps() const { return m_steps > stepBudget; }
     // Escape: the running program ends at its next step with cancelMessage.
     void interrupt() { m_interrupted = true; }
     // Escape while a program waits for input: true once, the program then ends itself.

@@ -54,6 +54,7 @@ void print(QString& out, const Value& v, bool quoted, int depth)
                         : QString("<Entity name: %1.%2>").arg(quint32(v.i), 0, 16).arg(int(v.r));
         return;
     case Type::PickSet: out += QString("<Selection set: %1>").arg(quintptr(v.node.get()), 0, 16); return;
+    case Type::CatchAllError: out += "#<%catch-all-apply-error%>"; return;
     case Type::List: break;
     }
     if (depth > kPrintDepth) {

@@ -27,8 +27,9 @@ struct Limits {
 };
 
 // An ENAME holds its entity handle in i (and a heavy polyline's VERTEX or
-// SEQEND its place after the header in r); a PICKSET is a PickSetNode.
-enum class Type { Nil, Int, Real, Str, Sym, List, Subr, Usubr, VlaObject, Variant, SafeArray, Ename, PickSet };
+// SEQEND its place after the header in r); a PICKSET is a PickSetNode; the
+// error object of vl-catch-all-apply a CatchAllErrorNode.
+enum class Type { Nil, Int, Real, Str, Sym, List, Subr, Usubr, VlaObject, Variant, SafeArray, Ename, PickSet, CatchAllError };
 
 struct Value {
     Type type = Type::Nil;
@@ -96,6 +97,10 @@ struct VariantNode : Node {
 // A selection set: entity handles in the order they were selected.
 struct PickSetNode : Node {
     QList<quint64> handles;
+};
+
+struct CatchAllErrorNode : Node {
+    QString message;
 };
 
 struct Symbol {

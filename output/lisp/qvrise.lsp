@@ -178,12 +178,17 @@
 ;;; circle and polyline of the selection lying wholly inside the box of a
 ;;; selected TEXT grown by 20 % of its height, and no larger than 1.5 heights.
 
-;; (minx miny maxx maxy) of a text as drawn.
+;; (minx miny maxx maxy) of a text as drawn; nil for a text with nothing to
+;; draw (empty or only blanks), whose box the CAD refuses ("Null extents").
 (defun qv:textbox (e / minp maxp)
-  (vla-getboundingbox (vlax-ename->vla-object e) 'minp 'maxp)
-  (setq minp (vlax-safearray->list minp))
-  (setq maxp (vlax-safearray->list maxp))
-  (list (car minp) (cadr minp) (car maxp) (cadr maxp))
+  (if (not (vl-catch-all-error-p
+             (vl-catch-all-apply 'vla-getboundingbox (list (vlax-ename->vla-object e) 'minp 'maxp))))
+    (progn
+      (setq minp (vlax-safearray->list minp))
+      (setq maxp (vlax-safearray->list maxp))
+      (list (car minp) (cadr minp) (car maxp) (cadr maxp))
+    )
+  )
 )
 
 ;; True when the stroke's box lies in one of the grown text boxes and is
@@ -238,10 +243,11 @@
   (foreach e names
     (setq ed (entget e))
     (if (= (qv:dxf 0 ed) "TEXT")
-      (progn
-        (setq box (qv:textbox e) grow (* 0.2 (qv:dxf 40 ed)))
-        (setq texts (cons (list (- (car box) grow) (- (cadr box) grow) (+ (caddr box) grow) (+ (cadddr box) grow)
-                                (qv:dxf 40 ed)) texts)))
+      (if (setq box (qv:textbox e))  ; a blank text covers nothing
+        (progn
+          (setq grow (* 0.2 (qv:dxf 40 ed)))
+          (setq texts (cons (list (- (car box) grow) (- (cadr box) grow) (+ (caddr box) grow) (+ (cadddr box) grow)
+                                  (qv:dxf 40 ed)) texts))))
       (setq strokes (cons (cons e (qv:strokebox ed)) strokes))
     )
   )
@@ -268,12 +274,16 @@
   (entmake (list '(0 . "LINE") (list 10 x1 y1 0.0) (list 11 x2 y2 0.0)))
 )
 
-(defun c:QVRULE (/ names boxes h items rows row cols col clear ys xs left right top bottom prev)
+(defun c:QVRULE (/ names box boxes h items rows row cols col clear ys xs left right top bottom prev)
   (qv:begin)
   (setq names (qv:texts))
-  (if names
+  (foreach e names
+    (if (setq box (qv:textbox e))  ; blank texts take no room
+      (setq boxes (cons (cons (qv:dxf 40 (entget e)) box) boxes))
+    )
+  )
+  (if boxes
     (progn
-      (foreach e names (setq boxes (cons (cons (qv:dxf 40 (entget e)) (qv:textbox e)) boxes)))
       (setq h (qv:median (mapcar 'car boxes)))
       (foreach b boxes
         (if (<= (abs (- (car b) h)) (* 0.25 h)) (setq items (cons (cdr b) items)))
@@ -466,10 +476,14 @@
       (setq n 0)
       (foreach e texts
         (setq ed (entget e) h (qv:dxf 40 ed))
-        (setq box (qv:textbox e))
-        (setq mx (/ (+ (car box) (caddr box)) 2.0) my (/ (+ (cadr box) (cadddr box)) 2.0))
-        (setq xb (qv:bounds mx my verticals))
-        (setq yb (qv:bounds my mx horizontals))
+        (setq xb nil yb nil)
+        (if (setq box (qv:textbox e))  ; a blank text has no middle: left alone
+          (progn
+            (setq mx (/ (+ (car box) (caddr box)) 2.0) my (/ (+ (cadr box) (cadddr box)) 2.0))
+            (setq xb (qv:bounds mx my verticals))
+            (setq yb (qv:bounds my mx horizontals))
+          )
+        )
         (if (and xb yb)
           (progn
             (setq x (cond ((= mode "Left") (+ (car xb) (/ h 2.0)))
@@ -541,10 +555,8 @@
 ;;; downward, TAB-separated cells in columns, each column starting two
 ;;; heights right of the widest text of the column before it.
 
-(defun qv:width (e / obj minp maxp)
-  (setq obj (vlax-ename->vla-object e))
-  (vla-getboundingbox obj 'minp 'maxp)
-  (- (car (vlax-safearray->list maxp)) (car (vlax-safearray->list minp)))
+(defun qv:width (e / box)
+  (if (setq box (qv:textbox e)) (- (caddr box) (car box)))
 )
 
 (defun c:QVDROP (/ clip rows base)
@@ -564,7 +576,7 @@
 )
 
 ;; The rows of cells as TEXTs from base downward.
-(defun qv:drop (rows base / h col x widest cell made y r)
+(defun qv:drop (rows base / h col x widest cell made y r w)
   (initget 6)
   (setq h (getdist base "\n文字高さ <2.5>: "))
   (if (null h) (setq h 2.5))
@@ -580,9 +592,12 @@
         (progn
           (setq y (- (cadr base) (* r 1.6 h)))
           (if (entmake (list '(0 . "TEXT") (list 10 x y 0.0) (cons 40 h) (cons 1 cell)))
-            (progn
-              (setq made (1+ made))
-              (setq widest (max widest (qv:width (entlast))))
+            (if (setq w (qv:width (entlast)))
+              (progn
+                (setq made (1+ made))
+                (setq widest (max widest w))
+              )
+              (entdel (entlast))  ; only blanks: the CAD draws nothing, so no text
             )
           )
         )

@@ -394,6 +394,46 @@ TEST_F(Companion, QvdropMakesOneTextPerCell)
     EXPECT_TRUE(type("QVDROP").join('\n').contains("クリップボードに文字列がありません。"));
 }
 
+// A text with nothing to draw has no box in a CAD ("Null extents"); no
+// command stops on one, and QVDROP makes no text of a cell of blanks.
+TEST_F(Companion, BlankTextsHaveNoBoxAndStopNoCommand)
+{
+    for (const QString& blank : {QString(), QStringLiteral("  "), QStringLiteral("\u3000"),
+                                 QStringLiteral("\u00A0\u2003"), QStringLiteral("\t")}) {
+        const quint64 h = state.drawing.addEntity(text(blank, 0, 0, 2.0));
+        const QStringList log = type("(vla-getboundingbox (vlax-ename->vla-object (entlast)) 'lo 'hi)");
+        EXPECT_TRUE(log.join('\n').contains("; error: Automation Error. Failed: Null extents")) << log.join('|').toStdString();
+        state.drawing.removeEntity(h);
+    }
+    state.drawing.addEntity(text("A", 0, 0, 2.0));
+    state.drawing.addEntity(text("\u3000\u3000", 10, 0, 2.0));
+    state.drawing.addEntity(text("B", 20, 0, 2.0));
+    state.drawing.addEntity(text("", 30, 0, 2.0));
+    const struct {
+        const char* command;
+        const char* reported;
+    } cases[] = {
+        {"QVSWEEP", "0 個の図形を削除しました。"},
+        {"QVRULE", "1 行 2 列の罫線 (横 2 本、縦 3 本) を作成しました。"},
+        {"QVALIGN", "2 個の TEXT を罫線内に配置しました。"},  // after QVRULE's grid
+    };
+    for (const auto& c : cases) {
+        answers = {"ALL", ""};
+        const QString log = type(c.command).join('\n');
+        EXPECT_TRUE(log.contains(QString::fromUtf8(c.reported))) << c.command << ": " << log.toStdString();
+        EXPECT_FALSE(log.contains("エラー")) << c.command << ": " << log.toStdString();
+    }
+
+    state.drawing = Drawing();
+    clipboard = QStringLiteral("X\t\u3000\tY\r\n");
+    answers = {"0,0", ""};
+    const QString log = type("QVDROP").join('\n');
+    EXPECT_TRUE(log.contains("2 個の TEXT を作成しました。")) << log.toStdString();
+    QStringList made;
+    for (const Entity& e : texts()) made << e.text;
+    EXPECT_EQ(made, (QStringList{"X", "Y"}));
+}
+
 // A Japanese CAD reports Escape in its own language ("関数がキャンセルされました"):
 // every command still ends quietly, with its undo step closed.
 TEST_F(Companion, EscapeOnAJapaneseCadEndsEveryCommandQuietly)
@@ -449,7 +489,7 @@ const char* const kDocumentedFunctions[] = {
     "getkword", "type", "boundp", "numberp", "listp", "zerop", "minusp",
     "t",  // the always-true clause of cond
     // Visual LISP
-    "vl-load-com", "vl-string-search", "vl-string-subst", "vl-string-trim", "vl-princ-to-string",
+    "vl-load-com", "vl-catch-all-apply", "vl-catch-all-error-p", "vl-string-search", "vl-string-subst", "vl-string-trim", "vl-princ-to-string",
     "vlax-get-acad-object", "vlax-ename->vla-object", "vlax-create-object", "vlax-release-object",
     "vlax-get-property", "vlax-put-property", "vlax-invoke-method", "vlax-safearray->list", "vlax-variant-value",
     "vlax-3d-point", "vla-get-activedocument", "vla-startundomark", "vla-endundomark", "vla-getboundingbox",

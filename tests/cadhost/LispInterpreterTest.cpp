@@ -290,6 +290,14 @@ TEST(LispEvaluator, ControlFormsAndFunctions)
         {"(defun bad (v) (+ v nil))", "BAD"},
         {"(bad 3)", "; error: bad argument type: numberp: nil"},
         {"v", "GLOBAL"},
+        // an error caught as a value, the bindings restored as well
+        {"(vl-catch-all-apply '+ '(1 2))", "3"},
+        {"(vl-catch-all-error-p (vl-catch-all-apply 'bad '(3)))", "T"},
+        {"v", "GLOBAL"},
+        {"(vl-catch-all-error-message (vl-catch-all-apply '/ '(1 0)))", "\"divide by zero\""},
+        {"(type (vl-catch-all-apply 'car '(5)))", "VL-CATCH-ALL-APPLY-ERROR"},
+        {"(vl-catch-all-error-p 5)", "nil"},
+        {"(vl-catch-all-error-message 5)", "; error: bad argument type: vl-catch-all-apply-error 5"},
         {"(eval '(+ 1 2))", "3"},
         {"(progn (set 'z 9) z)", "9"},
     });
@@ -332,6 +340,8 @@ TEST(LispEvaluator, HostileProgramsEndInErrors)
     in.stepBudget = 2'000'000;
     EXPECT_EQ(evaluate(in, "(defun down (n) (down (1+ n))) (down 0)"), "; error: internal stack limit reached");
     EXPECT_EQ(evaluate(in, "(while t)"), "; error: too many evaluation steps: the program was stopped");
+    EXPECT_EQ(evaluate(in, "(while t (vl-catch-all-apply '(lambda () (while t)) nil))"),
+              "; error: too many evaluation steps: the program was stopped");  // not caught
     EXPECT_EQ(evaluate(in, "(repeat 2000000000)"), "; error: too many evaluation steps: the program was stopped");
     EXPECT_EQ(evaluate(in, "(set 't nil)"), "; error: attempt to set constant: T");
     EXPECT_EQ(evaluate(in, "(defun t () 1)"), "; error: attempt to set constant: T");

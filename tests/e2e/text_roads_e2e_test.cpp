@@ -109,7 +109,7 @@ protected:
         int rows = 0;
         for (int r = 1; r < w.Grid.RowCount(); ++r) {
             const QString text = trimBlanks(w.Grid.cell(1, r));
-            if (text.isEmpty()) continue;
+            if (isBlankText(text)) continue;
             ++rows;
             const QString arrives = throughCodePage ? fromCp932(toCp932(text)) : text;
             const double x = parseLenientNumber(w.Grid.cell(4, r), 0), y = parseLenientNumber(w.Grid.cell(5, r), 0);
@@ -161,7 +161,8 @@ protected:
     static void fillKnownTable(TForm102& w)
     {
         const QStringList texts{kTypedText, QStringLiteral("平面図 S=1/100"), QStringLiteral("WC?"),
-                                QStringLiteral("  "), QStringLiteral("GL+1,200"), QStringLiteral("縦書き")};
+                                QStringLiteral("  "), QStringLiteral("GL+1,200"), QStringLiteral("縦書き"),
+                                QStringLiteral("\u3000\u3000")};
         w.Grid.setRowCount(int(texts.size()) + 1);
         w.OcrResultLines.clear();
         for (int r = 1; r <= texts.size(); ++r) {

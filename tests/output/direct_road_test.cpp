@@ -227,15 +227,15 @@ TEST(DirectRoad, AnErrorClosesTheUndoStepWithoutRegenOrMemo)
 TEST(DirectRoad, BlankRowsStillMakeOneUndoStepAndAMemoLine)
 {
     WindowDouble window;
-    window.addRows({" ", "", "\t"});
+    window.addRows({" ", "", "\t", QStringLiteral("\u3000"), QStringLiteral("\u00A0\u2009")});
     window.resultLines << QStringLiteral("3: extra");  // the table follows the recognised lines
     window.running = true;
     RecordingDocument doc;
     EXPECT_EQ(TDirectTextCommand(window, false).createTexts(doc), 0);
     EXPECT_EQ(doc.calls, (QStringList{"StartUndoMark", "ModelSpace", "EndUndoMark", "Regen"}));
-    EXPECT_EQ(window.table.RowCount(), 5);
-    EXPECT_EQ(window.headers.size(), 8);  // messages twice per row
-    EXPECT_EQ(window.headers.last(), "4 / 4");
+    EXPECT_EQ(window.table.RowCount(), 7);
+    EXPECT_EQ(window.headers.size(), 12);  // messages twice per row
+    EXPECT_EQ(window.headers.last(), "6 / 6");
     EXPECT_EQ(window.memoLines, QStringList{QStringLiteral("0 TEXT を作成しました.(0.0sec)")});
 }
 

@@ -65,6 +65,7 @@ TEST(DxfTextWriter, GoldenFileSkipsBlankRowsAndEndsWithEofCrLf) {
     TGridModel grid = tableOf({
         {" \t ", "2.5", "0", "1", "1", "10"},
         {QString::fromUtf8(" 図A "), "2.000", "90.0", "10.000", "-20.500", "1.6"},
+        {QStringLiteral("\u3000\u00A0\u2003"), "2.5", "0", "1", "1", "10"},  // Unicode blanks only
     });
     EXPECT_EQ(makeOcrDxf(0, {ocr, grid, "?", 1}, path), 1);
     EXPECT_EQ(grid.RowCount(), 4);  // the recognised lines plus the header row

@@ -79,7 +79,9 @@ protected:
 
 TEST_F(LispWriter, AllBlankTableGivesTheFixedProgramAndTheClosingLine)
 {
-    const TGridModel grid = tableOf({{QStringLiteral("")}, {QStringLiteral("  \t ")}});
+    // White space of any kind is blank: ideographic, no-break and em spaces too.
+    const TGridModel grid = tableOf({{QStringLiteral("")}, {QStringLiteral("  \t ")}, {QStringLiteral("\u3000\u3000")},
+                                     {QStringLiteral("\u00A0\u2003 ")}});
     EXPECT_EQ(makeOcrLsp(path(), grid, {}, kColours), 0);
     EXPECT_EQ(readAll(path()), kFixedProgram + "))\r\n");
     EXPECT_EQ(lspFixedLines(30).size(), 30);

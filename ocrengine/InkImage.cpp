@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -31,6 +32,33 @@ std::array<int, 3> backgroundColour(const uint8_t* bgra, int w, int h, int64_t s
     return {int(sum[0] / n), int(sum[1] / n), int(sum[2] / n)};
 }
 
+// Lettering of little contrast (a thin anti-aliased face at a small size,
+// grey on white) may nowhere reach the level that counts as ink when lines
+// are found: such ink is scaled so that its strongest (the level one in a
+// hundred inked pixels reaches) is full, at most threefold. Faint specks
+// alone stay as they are.
+void stretchFaintInk(std::vector<uint8_t>& ink)
+{
+    constexpr int kNoise = 16, kFaintest = 40, kFull = 200;
+    std::array<size_t, 256> histogram{};
+    for (uint8_t v : ink)
+        ++histogram[v];
+    size_t inked = 0;
+    for (int v = kNoise; v < 256; ++v)
+        inked += histogram[size_t(v)];
+    if (inked == 0)
+        return;
+    size_t above = 0;
+    int strongest = 255;
+    while (strongest > kNoise && (above += histogram[size_t(strongest)]) * 100 < inked)
+        --strongest;
+    if (strongest >= kFull || strongest < kFaintest)
+        return;
+    const double gain = std::min(3.0, 255.0 / strongest);
+    for (uint8_t& v : ink)
+        v = uint8_t(std::min(255L, std::lround(v * gain)));
+}
+
 }  // namespace
 
 InkImage inkFromBgra(const uint8_t* bgra, int width, int height, int64_t stride)
@@ -48,5 +76,6 @@ InkImage inkFromBgra(const uint8_t* bgra, int width, int height, int64_t stride)
         for (int x = 0; x < width; ++x, p += 4)
             o[x] = uint8_t(std::max({std::abs(p[0] - bg[0]), std::abs(p[1] - bg[1]), std::abs(p[2] - bg[2])}));
     }
+    stretchFaintInk(out.ink);
     return out;
 }

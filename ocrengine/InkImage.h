@@ -5,7 +5,8 @@
 
 // How strongly each pixel differs from the image's background colour, 0 (pure
 // background) to 255. Light-on-dark, dark-on-light and coloured lettering all
-// become the same ink picture, so nothing downstream cares about polarity.
+// become the same ink picture, so nothing downstream cares about polarity;
+// an image whose ink is all faint is scaled up (at most threefold).
 struct InkImage {
     int width = 0;
     int height = 0;

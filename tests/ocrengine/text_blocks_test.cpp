@@ -1,4 +1,5 @@
 // Finding lettering in an ink image and showing a line of it to the recogniser.
+#include "ocrengine/InkImage.h"
 #include "ocrengine/LineFrame.h"
 #include "ocrengine/TextBlocks.h"
 
@@ -56,6 +57,34 @@ TEST(TextBlocks, FaintLetteringIsShownAsDarkAsFullInk)
     EXPECT_EQ(viewAt(dark, frame, 5, 12), 0);
     EXPECT_LE(viewAt(faint, frame, 5, 12), 8);
     EXPECT_EQ(viewAt(faint, frame, 25, 12), 255);  // the background stays white
+}
+
+TEST(TextBlocks, AFaintThinFaceIsFound)
+{
+    // A thin anti-aliased face at 10 pixels nowhere reaches the level that
+    // counts as ink: four glyphs of 1-pixel strokes at level 50 on black, and
+    // the same glyphs at full ink.
+    auto screen = [](uint8_t level) {
+        std::vector<uint8_t> bgra(size_t(80 * 24 * 4), 0);
+        for (int g = 0; g < 4; ++g)
+            for (int i = 0; i < 10; ++i)
+                for (const auto& [x, y] : {std::pair{10 + 14 * g + i, 6}, std::pair{10 + 14 * g + i, 15},
+                                           std::pair{10 + 14 * g, 6 + i}, std::pair{19 + 14 * g, 6 + i}})
+                    for (int c = 0; c < 3; ++c)
+                        bgra[size_t((y * 80 + x) * 4 + c)] = level;
+        return bgra;
+    };
+    const std::vector<uint8_t> faint = screen(50), full = screen(255);
+    const InkImage faintInk = inkFromBgra(faint.data(), 80, 24, 80 * 4);
+    EXPECT_EQ(findTextBlocks(faintInk).blocks.size(), 1u);
+    EXPECT_EQ(faintInk.at(12, 6), 150);  // scaled threefold at most
+    // Full ink stays as it is, faint ink around it too.
+    std::vector<uint8_t> mixed = full;
+    for (int c = 0; c < 3; ++c)
+        mixed[size_t((20 * 80 + 70) * 4 + c)] = 30;
+    const InkImage mixedInk = inkFromBgra(mixed.data(), 80, 24, 80 * 4);
+    EXPECT_EQ(mixedInk.at(12, 6), 255);
+    EXPECT_EQ(mixedInk.at(70, 20), 30);
 }
 
 TEST(TextBlocks, ALinesDotIsShownWithItAndARuleUnderItIsNot)

@@ -63,6 +63,20 @@ bool connectCad(const QString& progId, CadObject& application, bool activate)
     }
 }
 
+namespace {
+
+// Texts on a locked layer refuse every change after their creation, so a road
+// would stop half way; on a frozen or off layer they would be made unseen.
+// The layer is unlocked, thawed and turned on, and only what differs is written.
+void makeUsable(const CadObject& layer)
+{
+    if (layer.get(QStringLiteral("Lock")).toBool()) layer.put(QStringLiteral("Lock"), false);
+    if (layer.get(QStringLiteral("Freeze")).toBool()) layer.put(QStringLiteral("Freeze"), false);
+    if (!layer.get(QStringLiteral("LayerOn")).toBool()) layer.put(QStringLiteral("LayerOn"), true);
+}
+
+}  // namespace
+
 bool ensureLayer(CadObject& document, const QString& name, int aci)
 {
     const CadObject layers = document.getObject(QStringLiteral("Layers"));
@@ -72,6 +86,7 @@ bool ensureLayer(CadObject& document, const QString& name, int aci)
         const CadObject layer = layers.object(layers.invoke(QStringLiteral("Item"), {i}).value(0));
         if (asciiUpper(layer.get(QStringLiteral("Name")).toString()) == wanted) {
             layer.put(QStringLiteral("Color"), aci);
+            makeUsable(layer);
             return true;
         }
     }

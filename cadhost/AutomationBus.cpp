@@ -350,6 +350,19 @@ QDBusMessage AutomationBus::layer(const QDBusMessage& m, int index, const QStrin
     const Layer& l = m_state.drawing.layers()[index];
     if (kind == "Get" && member == "Name") return getReply(m, l.name);
     if (kind == "Get" && member == "Color") return getReply(m, l.color);
+    if (kind == "Get" && member == "LayerOn") return getReply(m, l.on);
+    if (kind == "Get" && member == "Freeze") return getReply(m, l.frozen);
+    if (kind == "Get" && member == "Lock") return getReply(m, l.locked);
+    if (kind == "Put" && (member == "LayerOn" || member == "Freeze" || member == "Lock")) {
+        const auto b = toInteger(args[0]);
+        if (!b) return error(m, "BadArgument", member + " is a boolean");
+        bool on = l.on, frozen = l.frozen, locked = l.locked;
+        (member == "LayerOn" ? on : member == "Freeze" ? frozen : locked) = *b != 0;
+        m_state.undo.aboutToChange(m_state.drawing);
+        m_state.drawing.setLayerState(index, on, frozen, locked);
+        m_ui.refresh();
+        return m.createReply();
+    }
     if (kind == "Put" && member == "Color") {
         const auto c = toInteger(args[0]);
         if (!c || *c < 1 || *c > 255) return error(m, "BadArgument", "Color is an ACI 1..255");
@@ -399,6 +412,8 @@ QDBusMessage AutomationBus::text(const QDBusMessage& m, quint64 handle, const QS
         return error(m, "UnknownMember", member);
     }
     Entity changed = current;
+    if ((kind == "Put" || member == "Rotate") && m_state.drawing.locked(current))
+        return error(m, "Failed", "On locked layer");
     if (kind == "Put") {
         const QVariant& v = args[0];
         bool ok = true;
@@ -468,7 +483,8 @@ QDBusMessage AutomationBus::handleTest(const QDBusMessage& m)
     if (member == "Layers") {
         QString out;
         for (const Layer& l : m_state.drawing.layers())
-            out += QJsonDocument(QJsonObject{{"name", l.name}, {"colour", l.color}}).toJson(QJsonDocument::Compact) + "\n";
+            out += QJsonDocument(QJsonObject{{"name", l.name}, {"colour", l.color}, {"on", l.on}, {"frozen", l.frozen},
+                                             {"locked", l.locked}}).toJson(QJsonDocument::Compact) + "\n";
         return m.createReply(out);
     }
     if (member == "CommandLog") return m.createReply(m_state.commandLog.join('\n'));

@@ -79,6 +79,26 @@ void Drawing::setLayerColor(int index, int color)
     m_layers[index].color = color;
 }
 
+void Drawing::setLayerState(int index, bool on, bool frozen, bool locked)
+{
+    Layer& l = m_layers[index];
+    l.on = on;
+    l.frozen = frozen;
+    l.locked = locked;
+}
+
+bool Drawing::shown(const Entity& e) const
+{
+    const int i = layerIndex(e.layer);
+    return i < 0 || (m_layers[i].on && !m_layers[i].frozen);
+}
+
+bool Drawing::locked(const Entity& e) const
+{
+    const int i = layerIndex(e.layer);
+    return i >= 0 && m_layers[i].locked;
+}
+
 int Drawing::styleIndex(const QString& name) const
 {
     const QString key = asciiUpper(name);

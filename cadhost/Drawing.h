@@ -9,6 +9,11 @@
 struct Layer {
     QString name;
     int color = 7;
+    // Entities of a layer that is off or frozen are neither drawn nor picked
+    // by a window; those of a locked layer cannot be changed or deleted.
+    bool on = true;
+    bool frozen = false;
+    bool locked = false;
     bool operator==(const Layer&) const = default;
 };
 
@@ -80,6 +85,10 @@ public:
     // The existing layer of that name, or a new one with colour 7.
     int addLayer(const QString& name, int color = 7);
     void setLayerColor(int index, int color);
+    void setLayerState(int index, bool on, bool frozen, bool locked);
+    // The entity's layer is on and thawed / locked.
+    bool shown(const Entity& e) const;
+    bool locked(const Entity& e) const;
 
     const QList<TextStyle>& styles() const { return m_styles; }
     // Index of the style with that name (case-insensitive, like layers), or -1.

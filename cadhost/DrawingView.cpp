@@ -114,7 +114,7 @@ void DrawingView::paintDrawing(QPainter& p) const
     p.fillRect(rect(), Qt::black);
     p.setRenderHint(QPainter::Antialiasing, false);
     for (const Entity& e : m_state.drawing.entities()) {
-        if (!e.visible) continue;
+        if (!e.visible || !m_state.drawing.shown(e)) continue;
         p.setPen(QPen(aciToRgb(m_state.drawing.effectiveColor(e)).toQColor(), 0));
         p.setBrush(Qt::NoBrush);
         drawEntity(p, m_state.view, m_state.drawing, e);

@@ -104,7 +104,8 @@ bool writeDxf(const Drawing& drawing, const QString& path)
     w.put(0, "SECTION"); w.put(2, "TABLES");
     w.put(0, "TABLE"); w.put(2, "LAYER"); w.put(70, int(drawing.layers().size()));
     for (const Layer& l : drawing.layers()) {
-        w.put(0, "LAYER"); w.put(2, l.name); w.put(70, 0); w.put(62, l.color); w.put(6, "CONTINUOUS");
+        w.put(0, "LAYER"); w.put(2, l.name); w.put(70, (l.frozen ? 1 : 0) | (l.locked ? 4 : 0));
+        w.put(62, l.on ? l.color : -l.color); w.put(6, "CONTINUOUS");
     }
     w.put(0, "ENDTAB");
     if (!drawing.styles().isEmpty()) {

@@ -226,7 +226,9 @@ private:
         if (name.isEmpty()) return;
         if (r.type == "LAYER") {
             const int color = std::abs(r.color);  // negative: the layer is off
-            out.setLayerColor(out.addLayer(name), color >= 1 && color <= 255 ? color : 7);
+            const int index = out.addLayer(name);
+            out.setLayerColor(index, color >= 1 && color <= 255 ? color : 7);
+            out.setLayerState(index, r.color >= 0, (r.flags & 1) != 0, (r.flags & 4) != 0);
         } else if (r.type == "STYLE") {
             out.addStyle({name, decode(r.font, kMaxNameLength).trimmed(), decode(r.bigFont, kMaxNameLength).trimmed(),
                           r.height, r.widthFactor, r.angle});

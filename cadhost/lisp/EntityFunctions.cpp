@@ -241,14 +241,15 @@ struct Selector {
             if (take(e) && passesFilter(e, filter)) out << e.handle;
         return out;
     }
-    // Entities lying wholly inside the window of the two corners.
+    // Entities lying wholly inside the window of the two corners; a layer
+    // that is off or frozen shows nothing to pick.
     QList<quint64> window(QPointF a, QPointF b, const Value& filter) const
     {
         const QRectF box = QRectF(a, b).normalized();
         return select([&](const Entity& e) {
             const std::optional<QRectF> r = hooks.extent ? hooks.extent(e) : std::nullopt;
             // by coordinates: a horizontal line's box has no height, which QRectF::contains refuses
-            return e.visible && r && r->left() >= box.left() && r->right() <= box.right() &&
+            return e.visible && state.drawing.shown(e) && r && r->left() >= box.left() && r->right() <= box.right() &&
                    r->top() >= box.top() && r->bottom() <= box.bottom();
         }, filter);
     }
@@ -322,7 +323,7 @@ void addEntityFunctions(Interpreter& in, HostState& state, const HostHooks& hook
         if (head.type != Type::Ename || subentityOf(head) != 0) return Value{};
         const quint64 handle = enameArg(head);
         const Entity* current = state.drawing.entity(handle);
-        if (!current) return Value{};
+        if (!current || state.drawing.locked(*current)) return Value{};
         Entity changed = *current;
         applyGroups(changed, a[0]);
         if (changed.type == EntityType::Text && !(changed.height > 0)) return Value{};
@@ -358,7 +359,8 @@ void addEntityFunctions(Interpreter& in, HostState& state, const HostHooks& hook
     in.defineFunction("ENTDEL", [&state](Interpreter&, Args& a) {
         needArgs(a, 1, 1);
         const quint64 handle = enameArg(a[0]);
-        if (!state.drawing.entity(handle) || subentityOf(a[0]) != 0) return Value{};
+        const Entity* e = state.drawing.entity(handle);
+        if (!e || subentityOf(a[0]) != 0 || state.drawing.locked(*e)) return Value{};
         state.undo.aboutToChange(state.drawing);
         state.drawing.removeEntity(handle);
         return a[0];

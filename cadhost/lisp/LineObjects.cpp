@@ -21,6 +21,12 @@ Entity* entityOf(HostState& state, const Value& v)
     return ok ? state.drawing.entity(handle) : nullptr;
 }
 
+// A CAD refuses to change an entity on a locked layer.
+void needUnlocked(const HostState& state, const Entity& e)
+{
+    if (state.drawing.locked(e)) throw LispError("Automation Error. On locked layer");
+}
+
 Value pointVariant(const Vertex& p)
 {
     auto array = std::make_shared<SafeArrayNode>();
@@ -56,6 +62,7 @@ void addLineObjects(Interpreter& in, HostState& state)
             needArgs(a, 2, 2);
             Entity* e = entityOf(state, a[0]);
             if (!e || e->type != EntityType::Line) badArgument("VLA-OBJECT", a[0]);
+            needUnlocked(state, *e);
             const Vertex p = pointArg(a[1]);
             state.undo.aboutToChangeEntity(state.drawing, e->handle);
             state.drawing.entity(e->handle)->points[end] = p;
@@ -74,6 +81,7 @@ void addLineObjects(Interpreter& in, HostState& state)
             if (!e || e->type == EntityType::Text) return in.apply(previous, a);
             needArgs(a, isPut ? 2 : 1, isPut ? 2 : 1);
             if (!isPut) return layer ? makeString(e->layer) : makeInt(e->color);
+            needUnlocked(state, *e);
             const quint64 handle = e->handle;
             if (layer) {
                 const QString name = stringArg(a[1]);
@@ -93,6 +101,7 @@ void addLineObjects(Interpreter& in, HostState& state)
         needArgs(a, 1, 1);
         const Entity* e = entityOf(state, a[0]);
         if (!e) badArgument("VLA-OBJECT", a[0]);
+        needUnlocked(state, *e);
         state.undo.aboutToChange(state.drawing);
         state.drawing.removeEntity(e->handle);
         return Value{};

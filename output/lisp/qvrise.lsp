@@ -255,8 +255,9 @@
   (foreach s strokes
     (setq box (cdr s))
     (setq size (max (- (caddr box) (car box)) (- (cadddr box) (cadr box))))
-    (if (qv:undertext box size texts)
-      (progn (entdel (car s)) (setq n (1+ n)))
+    ;; counted only when deleted: the CAD keeps what lies on a locked layer
+    (if (and (qv:undertext box size texts) (entdel (car s)))
+      (setq n (1+ n))
     )
   )
   (princ (strcat "\n" (itoa n) " 個の図形を削除しました。"))
@@ -386,7 +387,7 @@
 )
 
 ;; Moves the selected line nearest to pick, and the ends of the others on it.
-(defun qv:span (names pick / best bestd d ed a b i old new lo hi tol n target)
+(defun qv:span (names pick / best bestd d ed a b i old new lo hi tol target)
   (foreach e names
     (setq ed (entget e))
     (setq d (qv:segdist pick (qv:dxf 10 ed) (qv:dxf 11 ed)))
@@ -405,30 +406,38 @@
     (progn
       (setq old (nth i a) new (nth i target))
       (setq lo (min (nth (- 1 i) a) (nth (- 1 i) b)) hi (max (nth (- 1 i) a) (nth (- 1 i) b)))
-      (setq n 0)
-      (foreach e names
-        (if (not (equal e best))
+      (setq ed (subst (cons 10 (if (= i 0) (list new (cadr a) 0.0) (list (car a) new 0.0))) (assoc 10 ed) ed))
+      (setq ed (subst (cons 11 (if (= i 0) (list new (cadr b) 0.0) (list (car b) new 0.0))) (assoc 11 ed) ed))
+      ;; The line itself first: the CAD refuses it on a locked layer, and then
+      ;; no other line follows, so the grid stays as it was.
+      (if (entmod ed)
+        (qv:spanfollow names best i old new lo hi tol)
+        (princ "\n罫線を移動できません (画層がロックされています)。")
+      )
+    )
+  )
+)
+
+;; The ends of the selected lines that lay on the moved line go with it.
+(defun qv:spanfollow (names best i old new lo hi tol / ed a b n)
+  (setq n 0)
+  (foreach e names
+    (if (not (equal e best))
+      (progn
+        (setq ed (entget e))
+        (setq a (qv:dxf 10 ed) b (qv:dxf 11 ed))
+        (setq a (qv:follow a i old new lo hi tol) b (qv:follow b i old new lo hi tol))
+        (if (not (and (equal a (qv:dxf 10 ed)) (equal b (qv:dxf 11 ed))))
           (progn
-            (setq ed (entget e))
-            (setq a (qv:dxf 10 ed) b (qv:dxf 11 ed))
-            (setq a (qv:follow a i old new lo hi tol) b (qv:follow b i old new lo hi tol))
-            (if (not (and (equal a (qv:dxf 10 ed)) (equal b (qv:dxf 11 ed))))
-              (progn
-                (setq ed (subst (cons 10 a) (assoc 10 ed) ed))
-                (setq ed (subst (cons 11 b) (assoc 11 ed) ed))
-                (if (entmod ed) (setq n (1+ n)))
-              )
-            )
+            (setq ed (subst (cons 10 a) (assoc 10 ed) ed))
+            (setq ed (subst (cons 11 b) (assoc 11 ed) ed))
+            (if (entmod ed) (setq n (1+ n)))
           )
         )
       )
-      (setq ed (entget best) a (qv:dxf 10 ed) b (qv:dxf 11 ed))
-      (setq ed (subst (cons 10 (if (= i 0) (list new (cadr a) 0.0) (list (car a) new 0.0))) (assoc 10 ed) ed))
-      (setq ed (subst (cons 11 (if (= i 0) (list new (cadr b) 0.0) (list (car b) new 0.0))) (assoc 11 ed) ed))
-      (entmod ed)
-      (princ (strcat "\n罫線を " (rtos (- new old) 2 3) " 移動し、" (itoa n) " 本の罫線を合わせました。"))
     )
   )
+  (princ (strcat "\n罫線を " (rtos (- new old) 2 3) " 移動し、" (itoa n) " 本の罫線を合わせました。"))
 )
 
 ;;; ---------------------------------------------------------------- QVALIGN

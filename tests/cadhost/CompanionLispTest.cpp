@@ -434,6 +434,39 @@ TEST_F(Companion, BlankTextsHaveNoBoxAndStopNoCommand)
     EXPECT_EQ(made, (QStringList{"X", "Y"}));
 }
 
+// A CAD keeps what lies on a locked layer (entdel and entmod give nil): the
+// commands count only what they changed, and QVSPAN moves nothing when the
+// line to move is locked.
+TEST_F(Companion, LockedLayersKeepTheirEntitiesAndAreNotCounted)
+{
+    const int locked = state.drawing.addLayer("固定");
+    state.drawing.setLayerState(locked, true, false, true);
+    state.drawing.addEntity(text("PS", 0, 0, 10.0));
+    const quint64 free = state.drawing.addEntity(line(2, 2, 8, 8));
+    Entity kept = line(3, 3, 7, 3);
+    kept.layer = "固定";
+    state.drawing.addEntity(kept);
+    answers = {"ALL"};
+    QString log = type("QVSWEEP").join('\n');
+    EXPECT_TRUE(log.contains("1 個の図形を削除しました。")) << log.toStdString();
+    EXPECT_FALSE(state.drawing.entity(free));
+    EXPECT_EQ(state.drawing.entities().size(), 2);
+
+    // One row 0..-10 of two columns; the right side is on the locked layer.
+    state.drawing = Drawing();
+    state.drawing.setLayerState(state.drawing.addLayer("固定"), true, false, true);
+    for (double y : {0.0, -10.0}) state.drawing.addEntity(line(0, y, 60, y));
+    for (double x : {0.0, 30.0}) state.drawing.addEntity(line(x, 0, x, -10));
+    Entity right = line(60, 0, 60, -10);
+    right.layer = "固定";
+    state.drawing.addEntity(right);
+    const QList<Entity> before = state.drawing.entities();
+    answers = {"ALL", "60.5,-5", "80,-3"};
+    log = type("QVSPAN").join('\n');
+    EXPECT_TRUE(log.contains("罫線を移動できません (画層がロックされています)。")) << log.toStdString();
+    EXPECT_EQ(state.drawing.entities(), before);
+}
+
 // A Japanese CAD reports Escape in its own language ("関数がキャンセルされました"):
 // every command still ends quietly, with its undo step closed.
 TEST_F(Companion, EscapeOnAJapaneseCadEndsEveryCommandQuietly)

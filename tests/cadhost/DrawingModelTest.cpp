@@ -97,7 +97,11 @@ TEST(DxfFile, RoundTripKeepsEveryEntityKindAndJapaneseText)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("plan.dxf");
-    const Drawing d = sampleDrawing();
+    Drawing d = sampleDrawing();
+    // Layer states travel as a CAD writes them: 70 bit 1 frozen, bit 4 locked, a negative colour off.
+    d.setLayerState(d.addLayer("凍結", 3), true, true, false);
+    d.setLayerState(d.addLayer("固定", 4), true, false, true);
+    d.setLayerState(d.addLayer("非表示", 5), false, false, false);
     ASSERT_TRUE(writeDxf(d, path));
 
     QFile f(path);
@@ -118,6 +122,7 @@ TEST(DxfFile, RoundTripKeepsEveryEntityKindAndJapaneseText)
     EXPECT_EQ(r.drawing.effectiveColor(r.drawing.entities()[0]), 1);
     EXPECT_GE(r.drawing.layerIndex("MIRTEX"), 0);
     EXPECT_EQ(r.drawing.styles(), d.styles());
+    EXPECT_EQ(r.drawing.layers(), d.layers());
 }
 
 TEST(DxfFile, Utf8FileAndEscapesAreDecoded)

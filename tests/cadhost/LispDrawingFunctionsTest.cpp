@@ -201,6 +201,32 @@ TEST_F(LispDrawing, EntmakeTakesTheCurrentLayerColourAndStyle)
     EXPECT_EQ(state.drawing.entities().last().layer, "罫線");
 }
 
+// A locked layer keeps its entities as they are; an off or frozen one shows
+// nothing a window could pick, while "X" still finds everything.
+TEST_F(LispDrawing, LockedFrozenAndOffLayers)
+{
+    const int layer = state.drawing.layerIndex("罫線");
+    const QString line = "(ssname (ssget \"X\" '((0 . \"LINE\"))) 0)";
+    state.drawing.setLayerState(layer, true, false, true);
+    const std::pair<QString, QString> locked[] = {
+        {"(entdel " + line + ")", "nil"},
+        {"(entmod (subst '(62 . 1) '(8 . \"罫線\") (entget " + line + ")))", "nil"},
+        {"(vla-delete (vlax-ename->vla-object " + line + "))", "; error: Automation Error. On locked layer"},
+        {"(vla-put-color (vlax-ename->vla-object " + line + ") 1)", "; error: Automation Error. On locked layer"},
+        {"(vla-get-color (vlax-ename->vla-object " + line + "))", "256"},
+        {"(sslength (ssget \"W\" '(-1 -1) '(11 1)))", "1"},
+    };
+    const QList<Entity> before = state.drawing.entities();
+    for (const auto& [expr, expected] : locked) EXPECT_EQ(eval(expr), expected) << expr.toStdString();
+    EXPECT_EQ(state.drawing.entities(), before);
+
+    for (const auto& [on, frozen] : {std::pair{false, false}, std::pair{true, true}}) {
+        state.drawing.setLayerState(layer, on, frozen, false);
+        EXPECT_EQ(eval("(ssget \"W\" '(-1 -1) '(11 1))"), "nil") << on << frozen;
+        EXPECT_EQ(eval("(sslength (ssget \"X\"))"), "2") << on << frozen;
+    }
+}
+
 TEST_F(LispDrawing, PromptsFollowInitget)
 {
     answers = {"3,4"};

@@ -339,3 +339,39 @@ TEST_F(TextRoadsE2E, TextsAreByLayerWhateverTheCadsCurrentColour)
     expectTextsMatchTheTable(*w, true);
     expectRunEnded(*w, 5);
 }
+
+// A "MIRTEX" layer the user locked, froze and turned off would refuse every
+// change to a new text (the run stopping half way) or hide the texts: each
+// road finds it unlocked, thawed and on, and makes all its texts.
+TEST_F(TextRoadsE2E, ALockedFrozenOffLayerIsMadeUsableBeforeEveryRoad)
+{
+    startHost("Locked");
+    const CadObject layers = m_doc.getObject(QStringLiteral("Layers"));
+    const CadObject layer = layers.object(layers.invoke(QStringLiteral("Add"), {QStringLiteral("MIRTEX")}).value(0));
+    auto lock = [&] {
+        layer.put(QStringLiteral("Lock"), true);
+        layer.put(QStringLiteral("Freeze"), true);
+        layer.put(QStringLiteral("LayerOn"), false);
+    };
+    auto expectUsable = [&] {
+        EXPECT_FALSE(layer.get(QStringLiteral("Lock")).toBool());
+        EXPECT_FALSE(layer.get(QStringLiteral("Freeze")).toBool());
+        EXPECT_TRUE(layer.get(QStringLiteral("LayerOn")).toBool());
+    };
+    auto w = openWindow();
+    fillKnownTable(*w);
+    lock();
+    w->Button9->click();
+    expectTextsMatchTheTable(*w, false);
+    expectRunEnded(*w, 5);
+    expectUsable();
+    expectOneUndoRemovesAll();
+
+    lock();
+    w->CheckBox8->setChecked(true);
+    w->Button9->click();
+    ASSERT_TRUE(waitForMirtexTexts(5)) << m_host.commandLog().toStdString();
+    expectTextsMatchTheTable(*w, true);
+    expectRunEnded(*w, 5);
+    expectUsable();
+}

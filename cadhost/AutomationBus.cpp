@@ -423,6 +423,7 @@ QDBusMessage AutomationBus::text(const QDBusMessage& m, quint64 handle, const QS
         else if (member == "ScaleFactor") { auto d = toReal(v); ok = d && *d > 0; if (ok) changed.widthFactor = *d; }
         else if (member == "Rotation") { auto d = toReal(v); ok = d.has_value(); if (ok) changed.rotation = *d; }
         else if (member == "Alignment") { auto a = toInteger(v); ok = a && *a >= 0 && *a <= 14; if (ok) justFromAlignment(int(*a), changed.hJust, changed.vJust); }
+        // Placed by its alignment point, a text takes no insertion point: it follows below.
         else if (member == "InsertionPoint") { auto p = toPoint(v); ok = p.has_value(); if (ok) changed.insertion = *p; }
         else if (member == "TextAlignmentPoint") { auto p = toPoint(v); ok = p.has_value(); if (ok) changed.alignmentPoint = *p; }
         else if (member == "TextString") { auto s = toText(v); ok = s.has_value(); if (ok) changed.text = s->left(kMaxTextLength); }
@@ -451,6 +452,7 @@ QDBusMessage AutomationBus::text(const QDBusMessage& m, quint64 handle, const QS
     } else {
         return error(m, "UnknownMember", member);
     }
+    changed.insertion = textInsertionPoint(changed, textFontOf(m_state.drawing, changed));
     m_state.undo.aboutToChangeEntity(m_state.drawing, handle);
     *m_state.drawing.entity(handle) = changed;
     m_ui.refresh();

@@ -155,6 +155,12 @@ TextFont textFontOf(const Drawing& drawing, const Entity& text)
     return trueType ? TextFont::Outline : TextFont::Strokes;
 }
 
+QPointF textInsertionPoint(const Entity& e, TextFont font)
+{
+    if ((e.hJust == 0 && e.vJust == 0) || e.hJust == 3 || e.hJust == 5) return e.insertion;
+    return textToDrawing(place(e, font)).map(QPointF(0, 0));
+}
+
 QPainterPath textOutline(const Entity& e, TextFont font)
 {
     const QPainterPath glyphs = glyphRun(e.text, font).outline;  // copied: the cache may drop it

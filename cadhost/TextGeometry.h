@@ -20,6 +20,10 @@ enum class TextFont { Outline, Strokes };
 TextFont textFontOf(const Drawing& drawing, const Entity& text);
 
 QPainterPath textOutline(const Entity& text, TextFont font = TextFont::Outline);
+// The insertion point (DXF group 10, the left end of the baseline) as a CAD
+// keeps it: given for a text placed by it (left, aligned, fit), otherwise
+// worked out from the alignment point and the text's size.
+QPointF textInsertionPoint(const Entity& text, TextFont font = TextFont::Outline);
 // Axis-aligned bounds of the text as drawn; an empty box at the text's
 // origin when nothing is drawn.
 QRectF textBounds(const Entity& text, TextFont font = TextFont::Outline);

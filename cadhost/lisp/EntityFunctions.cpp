@@ -311,7 +311,7 @@ void addEntityFunctions(Interpreter& in, HostState& state, const HostHooks& hook
         needArgs(a, 1, 1);
         return state.drawing.entity(enameArg(a[0])) ? a[0] : Value{};
     });
-    in.defineFunction("ENTMOD", [&state](Interpreter&, Args& a) {
+    in.defineFunction("ENTMOD", [&state, &hooks](Interpreter&, Args& a) {
         needArgs(a, 1, 1);
         needList(a[0]);
         Value list = a[0];
@@ -327,11 +327,12 @@ void addEntityFunctions(Interpreter& in, HostState& state, const HostHooks& hook
         Entity changed = *current;
         applyGroups(changed, a[0]);
         if (changed.type == EntityType::Text && !(changed.height > 0)) return Value{};
+        if (changed.type == EntityType::Text && hooks.textInsertion) changed.insertion = hooks.textInsertion(changed);
         state.undo.aboutToChangeEntity(state.drawing, handle);
         *state.drawing.entity(handle) = changed;
         return a[0];
     });
-    in.defineFunction("ENTMAKE", [&state](Interpreter&, Args& a) {
+    in.defineFunction("ENTMAKE", [&state, &hooks](Interpreter&, Args& a) {
         needArgs(a, 1, 1);
         needList(a[0]);
         std::optional<EntityType> type;
@@ -348,6 +349,7 @@ void addEntityFunctions(Interpreter& in, HostState& state, const HostHooks& hook
         if (e.type == EntityType::Circle || e.type == EntityType::Arc) e.points = {Vertex{}};
         applyGroups(e, a[0]);
         if (e.type == EntityType::Text && !(e.height > 0)) return Value{};
+        if (e.type == EntityType::Text && hooks.textInsertion) e.insertion = hooks.textInsertion(e);
         if (e.type == EntityType::Polyline && e.points.size() < 2) return Value{};
         if (state.drawing.layerIndex(e.layer) < 0) {
             state.undo.aboutToChange(state.drawing);  // a new layer: the step keeps the drawing before it

@@ -26,6 +26,9 @@ struct HostHooks {
         ask;
     // The box of an entity as drawn; nothing for one that shows nothing.
     std::function<std::optional<QRectF>(const Entity&)> extent;
+    // A text's group 10 as the CAD recomputes it after a change (see
+    // textInsertionPoint); without it group 10 stays as written.
+    std::function<QPointF(const Entity&)> textInsertion;
     std::function<QString()> clipboardText;
     std::function<void(const QString&)> setClipboardText;
 };

@@ -51,6 +51,7 @@ protected:
             return lisp::PromptAnswer{std::nullopt, answers.takeFirst()};
         };
         lisp.hooks.extent = [](const Entity& e) -> std::optional<QRectF> { return entityExtents(e); };
+        lisp.hooks.textInsertion = [](const Entity& e) { return textInsertionPoint(e); };
         lisp.hooks.clipboardText = [this] { return clipboard; };
         lisp.hooks.setClipboardText = [this](const QString& t) { clipboard = t; };
         type("(load \"" + kCompanion + "\")");
@@ -432,6 +433,26 @@ TEST_F(Companion, BlankTextsHaveNoBoxAndStopNoCommand)
     QStringList made;
     for (const Entity& e : texts()) made << e.text;
     EXPECT_EQ(made, (QStringList{"X", "Y"}));
+}
+
+// A CAD works a text's group 10 out from its alignment point when that
+// places it: after QVALIGN, QVCOPY orders a row by where the texts now are.
+TEST_F(Companion, QvcopyAfterQvalignOrdersByTheNewPlaces)
+{
+    for (double y : {0.0, -10.0}) state.drawing.addEntity(line(0, y, 60, y));
+    for (double x : {0.0, 30.0, 60.0}) state.drawing.addEntity(line(x, 0, x, -10));
+    // "B..." starts left of "A" but its middle lies in the right cell.
+    state.drawing.addEntity(text("A", 28, -6, 2.5));
+    state.drawing.addEntity(text("BBBBBBBB", 26, -6, 2.5));
+    answers = {"ALL", "Left"};
+    type("QVALIGN");
+    const Entity a = texts()[0];
+    EXPECT_DOUBLE_EQ(a.alignmentPoint.x(), 1.25);
+    EXPECT_DOUBLE_EQ(a.insertion.x(), 1.25);  // middle left: the baseline starts at the same x
+    EXPECT_DOUBLE_EQ(a.insertion.y(), a.alignmentPoint.y() - 1.25);
+    answers = {"ALL"};
+    type("QVCOPY");
+    EXPECT_EQ(clipboard, QStringLiteral("A\tBBBBBBBB\r\n"));
 }
 
 // A CAD keeps what lies on a locked layer (entdel and entmod give nil): the

@@ -5,6 +5,7 @@
 #include "cadhost/CommandInterpreter.h"
 #include "cadhost/DrawingExtents.h"
 #include "cadhost/DxfFile.h"
+#include "cadhost/TextGeometry.h"
 
 #include <QGuiApplication>
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@ protected:
             return lisp::PromptAnswer{std::nullopt, answers.takeFirst()};
         };
         hooks.extent = [](const Entity& e) -> std::optional<QRectF> { return entityExtents(e); };
+        hooks.textInsertion = [](const Entity& e) { return textInsertionPoint(e); };
         hooks.clipboardText = [this] { return clipboard; };
         hooks.setClipboardText = [this](const QString& t) { clipboard = t; };
         Entity l;

@@ -123,10 +123,12 @@ protected:
             const QJsonObject& e = texts[found];
             EXPECT_TRUE(e["visible"].toBool()) << r;
             EXPECT_EQ(e["alignment"].toInt(), 9) << r;
-            EXPECT_NEAR(coord(e, "insertion", 0), x, 1e-6) << r;
-            EXPECT_NEAR(coord(e, "insertion", 1), y, 1e-6) << r;
             const double height = heightOf3 > 0 ? heightOf3 : parseLenientNumber(w.Grid.cell(2, r), 2.5);
             EXPECT_NEAR(e["height"].toDouble(), height, 1e-9) << r;
+            // The CAD keeps the insertion point where the baseline starts: half a height below the middle.
+            const double turned = e["rotation"].toDouble();
+            EXPECT_NEAR(coord(e, "insertion", 0), x + height / 2 * std::sin(turned), 1e-6) << r;
+            EXPECT_NEAR(coord(e, "insertion", 1), y - height / 2 * std::cos(turned), 1e-6) << r;
             // The LISP file carries the rotation in radians with three decimals.
             const double radians = parseLenientNumber(w.Grid.cell(3, r), 0) * M_PI / 180;
             EXPECT_NEAR(e["rotation"].toDouble(), radians, throughCodePage ? 0.0006 : 1e-9) << r;

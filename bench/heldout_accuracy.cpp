@@ -6,13 +6,11 @@
 // the CER with blanks ignored, line recall, rows that are not text, merged
 // rows and seconds per crop, beside the plain tesseract command line on the
 // same crops, as a Markdown table. -v prints every crop's rows.
+#include "EngineRun.h"
 #include "LineScoring.h"
 #include "PlainTesseract.h"
-#include "app/StatusMemo.h"
-#include "capture/OcrBinding.h"
 #include "platform/AppPaths.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -23,14 +21,6 @@
 #include <cstdio>
 
 namespace {
-
-class QuietMemo : public IStatusMemo {
-public:
-    void addLine(const QString&) override {}
-    void clear() override {}
-    void processMessages() override {}
-    void information(const QString&) override {}
-};
 
 struct TruthCrop {
     QString name;
@@ -105,7 +95,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench-heldout-accuracy: %s\n", error.toUtf8().constData());
         return 1;
     }
-    QuietMemo memo;
     QTemporaryDir work;
     QMap<QString, Tally> groups;
     for (const TruthCrop& crop : crops) {
@@ -114,13 +103,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "bench-heldout-accuracy: cannot read %s.png\n", crop.name.toUtf8().constData());
             return 1;
         }
-        QStringList results;
-        QString flagged;
-        QElapsedTimer timer;
-        timer.start();
-        ocrBitmapSL(image, results, flagged, memo);
-        const double seconds = timer.nsecsElapsed() / 1e9;
-        const CropScore score = scoreCrop(crop.lines, parseResultLines(results), withoutBlanks);
+        const EngineReading read = readWithEngine(image);
+        const CropScore score = scoreCrop(crop.lines, parseResultLines(read.results), withoutBlanks);
         QStringList references;
         for (const DrawnLine& l : crop.lines)
             references.append(l.text);
@@ -146,7 +130,7 @@ int main(int argc, char** argv)
         for (const QString& g : commonGroups(crop.groups) + QStringList{"all"}) {
             Tally& t = groups[g];
             ++t.crops;
-            t.seconds += seconds;
+            t.seconds += read.seconds;
             t.rows += score.rows;
             t.nonText += score.nonText;
             t.merged += score.merged;
@@ -154,7 +138,7 @@ int main(int argc, char** argv)
         if (verbose)
             std::fprintf(stderr, "## %s: %s\n%s\n%s\n", crop.name.toUtf8().constData(),
                          commonGroups(crop.groups).join(", ").toUtf8().constData(),
-                         results.join("\n").toUtf8().constData(), score.notes.join("\n").toUtf8().constData());
+                         read.results.join("\n").toUtf8().constData(), score.notes.join("\n").toUtf8().constData());
     }
     std::printf("| group | lines | CER | recall | rows not text | merged rows | s/crop | tesseract CER | tesseract recall |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|\n");

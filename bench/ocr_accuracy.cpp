@@ -10,15 +10,13 @@
 // Markdown table. IPA Mincho and the AZOmix stroke design were never trained
 // on: their groups say how unseen lettering reads. -v prints every crop's rows;
 // --save DIR keeps the sheets as DIR/NNN.png.
+#include "EngineRun.h"
 #include "LineScoring.h"
 #include "PlainTesseract.h"
-#include "app/StatusMemo.h"
-#include "capture/OcrBinding.h"
 #include "ocrengine/samples/TextSamples.h"
 #include "ocrengine/strokefont/LffFont.h"
 #include "platform/AppPaths.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -34,14 +32,6 @@
 #include <cstdio>
 
 namespace {
-
-class QuietMemo : public IStatusMemo {
-public:
-    void addLine(const QString&) override {}
-    void clear() override {}
-    void processMessages() override {}
-    void information(const QString&) override {}
-};
 
 // Drawing vocabulary, symbols included.
 const QStringList kWords = {
@@ -370,7 +360,6 @@ int main(int argc, char** argv)
     for (const Style* s : {&regular, &stroke})
         sheets.append(maker.dense(*s, s == &regular ? kOnWhite : maker.darkScheme()));
 
-    QuietMemo memo;
     QTemporaryDir work;
     QMap<QString, Tally> groups;
     Tally all;
@@ -387,12 +376,9 @@ int main(int argc, char** argv)
         }
         if (!saveDir.isEmpty())
             sample.image.save(QString("%1/%2.png").arg(saveDir).arg(index, 3, 10, QChar('0')));
-        QStringList results;
-        QString flagged;
-        QElapsedTimer timer;
-        timer.start();
-        ocrBitmapSL(sample.image, results, flagged, memo);
-        const double s = timer.nsecsElapsed() / 1e9;
+        const EngineReading read = readWithEngine(sample.image);
+        const QStringList& results = read.results;
+        const double s = read.seconds;
         QList<int> tessErrors;
         QStringList references;
         for (const SampleLine& l : sheet.lines)

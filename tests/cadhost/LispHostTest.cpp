@@ -151,7 +151,10 @@ TEST_F(LispHost, GeneratedProgramCreatesTheTextsAndUndoesAsOneStep)
         EXPECT_DOUBLE_EQ(t["rotation"].toDouble(), r.rotation);
         EXPECT_EQ(t["alignment"].toInt(), 9);
         EXPECT_EQ(t["alignmentPoint"].toArray(), (QJsonArray{r.x, r.y, 0.0}));
-        EXPECT_EQ(t["insertion"].toArray(), (QJsonArray{r.x, r.y, 0.0}));
+        // The CAD keeps group 10 where the baseline starts: half a height below the middle-left point.
+        const QJsonArray insertion = t["insertion"].toArray();
+        EXPECT_NEAR(insertion[0].toDouble(), r.x + r.height / 2 * std::sin(r.rotation), 1e-9);
+        EXPECT_NEAR(insertion[1].toDouble(), r.y - r.height / 2 * std::cos(r.rotation), 1e-9);
 
         // The factor is width ÷ the box's X extent before it was set, cut to two decimals, at most 1.
         const double factor = t["widthFactor"].toDouble();
@@ -177,7 +180,8 @@ TEST_F(LispHost, GeneratedProgramCreatesTheTextsAndUndoesAsOneStep)
     EXPECT_LT(texts[1]["widthFactor"].toDouble(), 1.0);
     QDBusMessage layersCall = QDBusMessage::createMethodCall(m_host.busName(), "/Test", "org.mirtex.CadHostTest", "Layers");
     const QString layers = QDBusConnection::sessionBus().call(layersCall).arguments().value(0).toString();
-    EXPECT_TRUE(layers.contains("{\"colour\":30,\"name\":\"MIRTEX\"}")) << layers.toStdString();
+    EXPECT_TRUE(layers.contains("{\"colour\":30,\"frozen\":false,\"locked\":false,\"name\":\"MIRTEX\",\"on\":true}"))
+        << layers.toStdString();
 
     // One "U" takes back everything the load did.
     sendCommand("U\r");

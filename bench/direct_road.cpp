@@ -86,7 +86,8 @@ int main(int argc, char** argv)
 
     const QString progId = QStringLiteral("MirtexBench.DirectRoad%1").arg(QCoreApplication::applicationPid());
     CadHostProcess host;
-    if (!host.start(QStringLiteral(MIRTEX_BIN_DIR "/cadhost"), progId, QStringLiteral(MIRTEX_SOURCE_DIR "/samples/plan.dxf"))) {
+    if (!host.start(QStringLiteral(MIRTEX_BIN_DIR "/cadhost"), progId, QStringLiteral(MIRTEX_SOURCE_DIR "/samples/plan.dxf"))
+        || !host.trustFolder(dir.path())) {
         std::fprintf(stderr, "%s\n", qPrintable(host.error()));
         return 1;
     }

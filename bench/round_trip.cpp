@@ -116,7 +116,7 @@ public:
         AppPaths::setExecutableForTesting(exeDir);
         MirtexApplication::showError = [](const QString& text) { std::fprintf(stderr, "error: %s\n", text.toUtf8().constData()); };
         const QString progId = QStringLiteral("MirtexBench.RoundTrip%1").arg(QCoreApplication::applicationPid());
-        if (!m_host.start(QStringLiteral(MIRTEX_BIN_DIR "/cadhost"), progId)) {
+        if (!m_host.start(QStringLiteral(MIRTEX_BIN_DIR "/cadhost"), progId) || !m_host.trustFolder(exeDir)) {
             std::fprintf(stderr, "%s\n", m_host.error().toUtf8().constData());
             return false;
         }

@@ -13,7 +13,8 @@ CommandInterpreter::CommandInterpreter(HostState& state) : m_state(state)
         bool ok = false;
         const int value = parts.value(1).toInt(&ok);
         const QString name = parts.value(0).toUpper();
-        if (parts.size() == 2 && setTextVariable(s, name, parts[1])) return;
+        // A text value is the rest of the line: a folder list may hold blanks.
+        if (parts.size() >= 2 && setTextVariable(s, name, unquoted(args.section(' ', 1).trimmed()))) return;
         if (parts.size() != 2 || !ok || !s.intVariables.contains(name)) {
             s.commandLog << QString("SETVAR: 無効な値です: %1").arg(args);
             return;

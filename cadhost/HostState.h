@@ -15,8 +15,10 @@ struct HostState {
     // A freshly opened drawing is shown whole, also after the area is resized,
     // until the view is zoomed or panned.
     bool viewFollowsExtents = false;
-    QMap<QString, int> intVariables{{"OSMODE", 0}, {"FILEDIA", 1}, {"CMDECHO", 1}};
+    // SECURELOAD 1 as in a current CAD: LISP files load from trusted folders only.
+    QMap<QString, int> intVariables{{"OSMODE", 0}, {"FILEDIA", 1}, {"CMDECHO", 1}, {"SECURELOAD", 1}};
     // Set through setTextVariable (cadhost/CurrentSettings.h), which checks the value.
-    QMap<QString, QString> textVariables{{"CECOLOR", "BYLAYER"}, {"CLAYER", "0"}, {"TEXTSTYLE", "Standard"}};
+    QMap<QString, QString> textVariables{
+        {"CECOLOR", "BYLAYER"}, {"CLAYER", "0"}, {"TEXTSTYLE", "Standard"}, {"TRUSTEDPATHS", ""}};
     QStringList commandLog;
 };

@@ -1,6 +1,9 @@
 #include "cadhost/lisp/HostLisp.h"
 
+#include "output/TrustedPaths.h"
+
 #include <QCoreApplication>
+#include <QFileInfo>
 
 namespace lisp {
 
@@ -12,6 +15,17 @@ HostLisp::HostLisp(HostState& state) : m_state(state)
     addClipboardObject(m_interp, hooks);
     addLineObjects(m_interp, m_state);
     m_interp.output = [this](const QString& text) { write(text); };
+    // SECURELOAD: a CAD warns about a file outside its trusted folders (1) or
+    // refuses it (2). The host has no dialog to warn with and refuses both;
+    // its own program folder is trusted, as a CAD trusts its install folder.
+    m_interp.mayLoad = [this](const QString& file) {
+        const QString folder = QFileInfo(file).absolutePath();
+        if (m_state.intVariables.value("SECURELOAD") == 0 || isTrustedFolder(m_state.textVariables.value("TRUSTEDPATHS"), folder)
+            || (QCoreApplication::instance() && QFileInfo(folder) == QFileInfo(QCoreApplication::applicationDirPath())))
+            return true;
+        m_state.commandLog << QString("SECURELOAD: 信頼できる場所にないファイルはロードしません: %1").arg(file);
+        return false;
+    };
     // A long program keeps the host answering the bus and lets Escape in.
     m_interp.idle = [] {
         if (QCoreApplication::instance()) QCoreApplication::processEvents();

@@ -357,7 +357,7 @@ Value Interpreter::load(const QString& path)
     QString file = path;
     if (!QFileInfo::exists(file) && QFileInfo(file).suffix().isEmpty()) file += ".lsp";
     QFile f(file);
-    if (QFileInfo(file).isDir() || !f.open(QIODevice::ReadOnly))
+    if (QFileInfo(file).isDir() || !f.open(QIODevice::ReadOnly) || (mayLoad && !mayLoad(file)))
         throw LispError("LOAD failed: " + printValue(makeString(path), true));
     if (f.size() > Limits::kFileBytes) throw LispError("LOAD failed: file too large: " + printValue(makeString(path), true));
     return evaluateText(decodeLispFile(f.readAll()));

@@ -58,6 +58,9 @@ public:
     // Escape while a program waits for input: true once, the program then ends itself.
     bool takeInterrupt() { return std::exchange(m_interrupted, false); }
 
+    // Asked before a file is loaded (the file as found); false refuses it
+    // as a missing file is refused.
+    std::function<bool(const QString& file)> mayLoad;
     // Text written by princ, prin1, print, terpri and the error line.
     std::function<void(const QString&)> output;
     // Called about every 50 ms while a program runs, so the host keeps

@@ -54,6 +54,7 @@ protected:
         lisp.hooks.textInsertion = [](const Entity& e) { return textInsertionPoint(e); };
         lisp.hooks.clipboardText = [this] { return clipboard; };
         lisp.hooks.setClipboardText = [this](const QString& t) { clipboard = t; };
+        type("SETVAR TRUSTEDPATHS " MIRTEX_BIN_DIR);  // as the user of a CAD with SECURELOAD on does
         type("(load \"" + kCompanion + "\")");
         EXPECT_FALSE(state.commandLog.join('\n').contains("; error")) << state.commandLog.join('\n').toStdString();
         state.undo = UndoStack();

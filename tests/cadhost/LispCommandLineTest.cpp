@@ -4,6 +4,9 @@
 #include "cadhost/CommandInterpreter.h"
 
 #include <QDBusObjectPath>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
@@ -97,4 +100,42 @@ TEST_F(LispCommandLine, APrintingLoopCannotFloodTheHistory)
     ASSERT_EQ(lines.size(), 10001);
     EXPECT_EQ(lines.last(), "; 出力が多すぎるため 2000 行を省略しました");
     EXPECT_EQ(type("(princ (strcat \"a\" (car 1)))"), QStringList{"; error: bad argument type: consp 1"});
+}
+
+// SECURELOAD on (1, the default, or 2): a file loads only from a folder of
+// TRUSTEDPATHS ("\..." at the end takes its subfolders in); 0 loads any.
+TEST_F(LispCommandLine, SecureloadLoadsFromTrustedFoldersOnly)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("sub"));
+    const QString file = dir.filePath("sub/a.lsp");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("(setq loaded (1+ loaded))");
+    f.close();
+    QString windowsStyle = dir.filePath("sub");
+    windowsStyle.replace('/', '\\');
+    const struct {
+        QString secureload, trusted;
+        bool loads;
+    } cases[] = {
+        {"1", "", false},
+        {"2", "", false},
+        {"0", "", true},
+        {"1", dir.filePath("sub"), true},
+        {"2", windowsStyle.toUpper() + "\\", true},  // separators, case and a trailing "\" do not matter
+        {"1", "C:\\other;" + dir.path() + "\\...", true},
+        {"1", dir.path(), false},  // the parent without "\..." trusts no subfolder
+        {"1", dir.filePath("sub/deeper"), false},
+    };
+    for (const auto& c : cases) {
+        type("(setq loaded 0)");
+        type("SETVAR SECURELOAD " + c.secureload);
+        type("SETVAR TRUSTEDPATHS \"" + c.trusted + "\"");
+        const QStringList log = type("(load \"" + file + "\")");
+        EXPECT_EQ(type("(+ loaded 0)"), QStringList{c.loads ? "1" : "0"}) << c.secureload.toStdString() << " " << c.trusted.toStdString();
+        EXPECT_EQ(log.join('\n').contains("SECURELOAD: 信頼できる場所にないファイルはロードしません: " + file), !c.loads);
+        if (!c.loads) EXPECT_TRUE(log.contains("; error: LOAD failed: \"" + file + "\"")) << log.join('|').toStdString();
+    }
+    EXPECT_EQ(type("(load \"" + file + "\" 'refused)").last(), "REFUSED");  // the onfailure value
 }

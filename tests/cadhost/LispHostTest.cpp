@@ -67,6 +67,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         ASSERT_TRUE(m_host.start(kHost, QStringLiteral("MirtexLisp.Host%1").arg(++s_counter))) << m_host.error().toStdString();
+        ASSERT_TRUE(m_host.trustFolder(m_dir.path()));
     }
 
     QDBusMessage call(const QString& path, const QString& kind, const QVariantList& args)

@@ -84,6 +84,16 @@ void CadHostProcess::failNextCalls(int count, const QString& kind)
     callTest(QStringLiteral("FailNextCalls"), {count, kind});
 }
 
+bool CadHostProcess::trustFolder(const QString& folder)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(m_busName, QStringLiteral("/Documents/1"),
+                                                       QStringLiteral("org.mirtex.Automation"), QStringLiteral("Invoke"));
+    call.setAutoStartService(false);
+    call.setArguments({QStringLiteral("SetVariable"),
+                       QVariant(QVariantList{QStringLiteral("TRUSTEDPATHS"), folder})});
+    return QDBusConnection::sessionBus().call(call, QDBus::Block, 25000).type() == QDBusMessage::ReplyMessage;
+}
+
 bool CadHostProcess::openDrawing(const QString& path)
 {
     return callTest(QStringLiteral("OpenDrawing"), {path}).type() == QDBusMessage::ReplyMessage;

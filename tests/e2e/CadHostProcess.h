@@ -32,6 +32,9 @@ public:
     // The next count object-model calls fail: kind "reject" (refused) or "retry" (busy).
     void failNextCalls(int count, const QString& kind);
     bool openDrawing(const QString& path);
+    // What a user of a CAD with SECURELOAD on does before loading LISP files
+    // from a folder: adds it to TRUSTEDPATHS (through the object model).
+    bool trustFolder(const QString& folder);
     QString commandLog();
 
 private:

@@ -80,6 +80,7 @@ void MainWindowE2E::startHost(const char* what, const QString& drawing)
 {
     m_progId = QStringLiteral("MirtexFaultE2E.%1%2").arg(QLatin1String(what)).arg(QCoreApplication::applicationPid());
     ASSERT_TRUE(m_host.start(QStringLiteral(MIRTEX_BIN_DIR "/cadhost"), m_progId, drawing)) << m_host.error().toStdString();
+    ASSERT_TRUE(m_host.trustFolder(m_dir.path()));
     ASSERT_TRUE(connectCad(m_progId, m_app, false));
     m_doc = m_app.getObject(QStringLiteral("ActiveDocument"));
 }
@@ -96,6 +97,7 @@ void MainWindowE2E::restartHost(const QString& drawing)
 {
     m_host.stop();
     ASSERT_TRUE(m_host.start(QStringLiteral(MIRTEX_BIN_DIR "/cadhost"), m_progId, drawing)) << m_host.error().toStdString();
+    ASSERT_TRUE(m_host.trustFolder(m_dir.path()));
     ASSERT_TRUE(connectCad(m_progId, m_app, false));
     m_doc = m_app.getObject(QStringLiteral("ActiveDocument"));
 }

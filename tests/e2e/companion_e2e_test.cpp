@@ -66,6 +66,7 @@ TEST(CompanionE2E, QvcopyFromTheMenuCopiesRoadTextsThatPasteIntoTheTable)
     CadHostProcess host;
     const QString progId = QStringLiteral("MirtexCompanionE2E.%1").arg(QCoreApplication::applicationPid());
     ASSERT_TRUE(host.start(QStringLiteral(MIRTEX_BIN_DIR "/cadhost"), progId, kSample)) << host.error().toStdString();
+    ASSERT_TRUE(host.trustFolder(dir.path()));
 
     auto w = std::make_unique<TForm102>();
     w->TargetProgID = progId;

@@ -13,6 +13,7 @@
 #include "cad/CadConnection.h"
 #include "cad/CadObject.h"
 #include "output/CodePage.h"
+#include "output/TrustedPaths.h"
 #include "results/CellNumbers.h"
 #include "results/CharChecks.h"
 #include "tests/support/ScratchExecutable.h"
@@ -59,6 +60,7 @@ protected:
         m_progId = uniqueProgId(what);
         ASSERT_TRUE(m_host.start(QStringLiteral(MIRTEX_BIN_DIR "/cadhost"), m_progId, kSample))
             << m_host.error().toStdString();
+        ASSERT_TRUE(m_host.trustFolder(m_dir.path()));
         ASSERT_TRUE(connectCad(m_progId, m_app, false));
         m_doc = m_app.getObject(QStringLiteral("ActiveDocument"));
         m_before = m_host.entities().size();
@@ -376,4 +378,28 @@ TEST_F(TextRoadsE2E, ALockedFrozenOffLayerIsMadeUsableBeforeEveryRoad)
     expectTextsMatchTheTable(*w, true);
     expectRunEnded(*w, 5);
     expectUsable();
+}
+
+// A CAD with SECURELOAD on loads nothing from a folder outside TRUSTEDPATHS:
+// the memo says so once, and the user's setting then lets the road work.
+TEST_F(TextRoadsE2E, AnUntrustedFolderIsNamedOnceInTheMemo)
+{
+    startHost("Untrusted");
+    m_doc.invoke(QStringLiteral("SetVariable"), {QStringLiteral("TRUSTEDPATHS"), QString()});
+    auto w = openWindow();
+    fillKnownTable(*w);
+    w->CheckBox8->setChecked(true);
+    const QString note = secureLoadNote(1, m_dir.path());
+    for (int run = 0; run < 2; ++run) {
+        w->Button9->click();
+        EXPECT_TRUE(waitUntil([&] { return m_host.commandLog().contains(QStringLiteral("; error: LOAD failed")); }, 5000));
+        EXPECT_EQ(w->Memo1->toPlainText().count(note), 1) << w->Memo1->toPlainText().toStdString();
+    }
+    EXPECT_TRUE(mirtexTexts().isEmpty());
+
+    m_doc.invoke(QStringLiteral("SetVariable"), {QStringLiteral("TRUSTEDPATHS"), m_dir.path()});
+    w->Button9->click();
+    ASSERT_TRUE(waitForMirtexTexts(5)) << m_host.commandLog().toStdString();
+    expectTextsMatchTheTable(*w, true);
+    EXPECT_EQ(w->Memo1->toPlainText().count(note), 1);
 }

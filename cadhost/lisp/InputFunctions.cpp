@@ -41,23 +41,35 @@ struct Asker {
     void complain(const QString& text) const { in.write(text + "\n"); }
 
     // Asks until the answer is a number the rules allow; nil for Enter (unless forbidden) or a keyword.
-    Value number(const QString& prompt, bool integer, std::optional<QPointF> base) const
+    // A distance (getdist) may be given by points: from base, or by two picks without one.
+    Value number(const QString& prompt, bool integer, std::optional<QPointF> base, bool distance = false) const
     {
         for (;;) {
-            const PromptAnswer answer = ask(prompt, base.has_value(), base);
-            if (base) {  // a second point, picked or typed, gives the distance
-                if (const auto p = pointFromAnswer(answer))
-                    return makeReal(std::hypot(p->x() - base->x(), p->y() - base->y()));
+            const PromptAnswer answer = ask(prompt, distance, base);
+            std::optional<QPointF> from = base, to;
+            if (distance) to = pointFromAnswer(answer);
+            if (to && !from) {  // the first of two points: the second gives the distance
+                from = to;
+                to = pointFromAnswer(ask("2 点目を指定:", true, from));
+                if (!to) return {};
             }
             const QString t = answer.typed.trimmed();
-            if (t.isEmpty() && !answer.pick) {
-                if (rules.bits & kNoNull) { complain("値を入力してください。"); continue; }
-                return {};
+            double v = 0;
+            if (from && to) {
+                v = std::hypot(to->x() - from->x(), to->y() - from->y());
+            } else {
+                if (t.isEmpty() && !answer.pick) {
+                    if (rules.bits & kNoNull) { complain("値を入力してください。"); continue; }
+                    return {};
+                }
+                if (const auto k = keyword(t)) return makeString(*k);
+                bool ok = false;
+                v = integer ? double(t.toInt(&ok)) : t.toDouble(&ok);
+                if (!ok || !std::isfinite(v)) {
+                    complain(integer ? "整数を入力してください。" : distance ? "距離または 2 点を指定してください。" : "数値を入力してください。");
+                    continue;
+                }
             }
-            if (const auto k = keyword(t)) return makeString(*k);
-            bool ok = false;
-            const double v = integer ? double(t.toInt(&ok)) : t.toDouble(&ok);
-            if (!ok || !std::isfinite(v)) { complain(integer ? "整数を入力してください。" : "数値を入力してください。"); continue; }
             if ((rules.bits & kNoZero) && v == 0) { complain("0 以外の値を入力してください。"); continue; }
             if ((rules.bits & kNoNegative) && v < 0) { complain("正の値を入力してください。"); continue; }
             return integer ? makeInt(qint32(v)) : makeReal(v);
@@ -140,18 +152,8 @@ void addInputFunctions(Interpreter& in, const HostHooks& hooks)
         std::optional<QPointF> base;
         QString prompt;
         baseAndPrompt(a, base, prompt);
-        const Asker asking = asker(in);
-        if (base) return asking.number(prompt, false, base);
-        // Without a base a typed number, or two points.
-        const PromptAnswer first = asking.ask(prompt, true, std::nullopt);
-        if (const auto p = pointFromAnswer(first)) {
-            const PromptAnswer second = asking.ask("2 点目を指定:", true, p);
-            if (const auto q = pointFromAnswer(second)) return makeReal(std::hypot(q->x() - p->x(), q->y() - p->y()));
-            return Value{};
-        }
-        bool ok = false;
-        const double v = first.typed.trimmed().toDouble(&ok);
-        return ok && std::isfinite(v) ? makeReal(v) : Value{};
+        // A typed number, a point from the base, or two points; initget's rules hold for all.
+        return asker(in).number(prompt, false, base, true);
     });
     in.defineFunction("GETSTRING", [asker](Interpreter& in, Args& a) {
         needArgs(a, 0, 2);

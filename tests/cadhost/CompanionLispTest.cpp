@@ -155,6 +155,14 @@ TEST_F(Companion, QvriseGivesTheNewHeightAndKeepsTheWidth)
     for (const Entity& e : texts()) EXPECT_DOUBLE_EQ(e.height, 5.0);
     expectUndoRestores(before);
 
+    // 0, a negative height and junk are asked again, as initget 6 tells the CAD.
+    answers = {"ALL", "0", "-2", "abc", "4"};
+    log = type("QVRISE");
+    EXPECT_FALSE(log.join('\n').contains("エラー")) << log.join('\n').toStdString();
+    for (const Entity& e : texts()) EXPECT_DOUBLE_EQ(e.height, 4.0);
+    EXPECT_TRUE(answers.isEmpty());
+    expectUndoRestores(before);
+
     expectEscapeAtPromptChangesNothing("QVRISE", {});
     expectEscapeAtPromptChangesNothing("QVRISE", {"ALL"});
 }

@@ -8,6 +8,7 @@
 #include "cadhost/TextGeometry.h"
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -241,6 +242,15 @@ TEST_F(LispDrawing, PromptsFollowInitget)
     EXPECT_TRUE(state.commandLog.contains("0 以外の値を入力してください。"));
     answers = {""};
     EXPECT_EQ(eval("(getreal)"), "nil");  // the rules held for one call only
+    // getdist without a base follows the rules too, for a typed number and for two points.
+    answers = {"abc", "", "-3", "0", "1,1", "1,1", "1,1", "4,5"};
+    EXPECT_EQ(value("(progn (initget 7) (getdist \"距離:\"))"), "5.0");
+    EXPECT_EQ(std::count(prompts.begin(), prompts.end(), "距離:"), 6);  // the two equal points make 0: asked again
+    EXPECT_TRUE(state.commandLog.contains("距離または 2 点を指定してください。"));
+    answers = {"0"};
+    EXPECT_EQ(value("(progn (initget 4) (getdist))"), "0.0");
+    answers = {"-1.5"};
+    EXPECT_EQ(value("(getdist)"), "-1.5");
     answers = {"3,4"};
     EXPECT_EQ(eval("(getdist '(0 0) \"距離:\")"), "5.0");
     answers = {"0,0", "6,8"};

@@ -16,7 +16,8 @@ struct HostState {
     // until the view is zoomed or panned.
     bool viewFollowsExtents = false;
     // SECURELOAD 1 as in a current CAD: LISP files load from trusted folders only.
-    QMap<QString, int> intVariables{{"OSMODE", 0}, {"FILEDIA", 1}, {"CMDECHO", 1}, {"SECURELOAD", 1}};
+    // DIMZIN 8 as in a metric drawing: rtos drops trailing zeros.
+    QMap<QString, int> intVariables{{"OSMODE", 0}, {"FILEDIA", 1}, {"CMDECHO", 1}, {"SECURELOAD", 1}, {"DIMZIN", 8}};
     // Set through setTextVariable (cadhost/CurrentSettings.h), which checks the value.
     QMap<QString, QString> textVariables{
         {"CECOLOR", "BYLAYER"}, {"CLAYER", "0"}, {"TEXTSTYLE", "Standard"}, {"TRUSTEDPATHS", ""}};

@@ -15,6 +15,7 @@ HostLisp::HostLisp(HostState& state) : m_state(state)
     addClipboardObject(m_interp, hooks);
     addLineObjects(m_interp, m_state);
     m_interp.output = [this](const QString& text) { write(text); };
+    m_interp.dimzin = [this] { return m_state.intVariables.value("DIMZIN"); };
     // SECURELOAD: a CAD warns about a file outside its trusted folders (1) or
     // refuses it (2). The host has no dialog to warn with and refuses both;
     // its own program folder is trusted, as a CAD trusts its install folder.

@@ -58,6 +58,9 @@ public:
     // Escape while a program waits for input: true once, the program then ends itself.
     bool takeInterrupt() { return std::exchange(m_interrupted, false); }
 
+    // DIMZIN, which rtos follows in decimal mode: 8 drops trailing zeros, 4 a
+    // leading zero. Without it nothing is dropped.
+    std::function<int()> dimzin;
     // Asked before a file is loaded (the file as found); false refuses it
     // as a missing file is refused.
     std::function<bool(const QString& file)> mayLoad;

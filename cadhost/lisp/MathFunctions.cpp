@@ -138,7 +138,22 @@ QString feetInches(double inches, int precision, bool fractional)
     return QString("%1'-%2\"").arg(QString::number(feet, 'f', 0), in);
 }
 
-QString realToString(double v, int mode, int precision)
+// Decimal digits as DIMZIN asks: bit 8 drops trailing zeros (and a point
+// left alone), bit 4 the zero before the point.
+QString suppressZeros(QString s, int dimzin)
+{
+    if ((dimzin & 8) && s.contains('.')) {
+        while (s.endsWith('0')) s.chop(1);
+        if (s.endsWith('.')) s.chop(1);
+    }
+    if (dimzin & 4) {
+        if (s.startsWith("0.")) s.remove(0, 1);
+        else if (s.startsWith("-0.")) s.remove(1, 1);
+    }
+    return s;
+}
+
+QString realToString(double v, int mode, int precision, int dimzin)
 {
     if (!std::isfinite(v)) return printReal(v);
     precision = std::clamp(precision, 0, 15);
@@ -146,7 +161,7 @@ QString realToString(double v, int mode, int precision)
     const double a = std::fabs(v);
     switch (mode) {
     case 1: return QString::number(v, 'E', precision);
-    case 2: return QString::number(v, 'f', precision);
+    case 2: return suppressZeros(QString::number(v, 'f', precision), dimzin);
     case 3: return sign + feetInches(a, precision, false);
     case 4: return sign + feetInches(a, precision, true);
     case 5: return sign + fraction(a, precision);
@@ -276,12 +291,12 @@ void addMathFunctions(Interpreter& in)
         if (p.has3) out.push_back(makeReal(p.z));
         return makeList(out);
     });
-    in.defineFunction("RTOS", [](Interpreter&, Args& a) {
+    in.defineFunction("RTOS", [](Interpreter& in, Args& a) {
         needArgs(a, 1, 3);
         const double v = numberArg(a[0]);
         const int mode = a.size() >= 2 && !a[1].isNil() ? intArg(a[1]) : 2;  // LUNITS
         const int precision = a.size() == 3 && !a[2].isNil() ? intArg(a[2]) : 4;  // LUPREC
-        return makeString(realToString(v, mode, precision));
+        return makeString(realToString(v, mode, precision, in.dimzin ? in.dimzin() : 0));
     });
     in.intern("PI")->value = makeReal(std::numbers::pi);
 }

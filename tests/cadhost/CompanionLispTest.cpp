@@ -137,8 +137,9 @@ TEST_F(Companion, QvriseGivesTheNewHeightAndKeepsTheWidth)
 
     answers = {"ALL", ""};  // Enter takes the median height, 3
     QStringList log = type("QVRISE");
-    EXPECT_TRUE(prompts.contains("\n新しい文字高さ <3.000>: ")) << prompts.join('|').toStdString();
-    EXPECT_TRUE(log.join('\n').contains("3 個の TEXT の高さを 3.000 にしました。")) << log.join('\n').toStdString();
+    // Numbers as the CAD's rtos writes them: DIMZIN 8 of a metric drawing drops trailing zeros.
+    EXPECT_TRUE(prompts.contains("\n新しい文字高さ <3>: ")) << prompts.join('|').toStdString();
+    EXPECT_TRUE(log.join('\n').contains("3 個の TEXT の高さを 3 にしました。")) << log.join('\n').toStdString();
     const QList<Entity> after = texts();
     ASSERT_EQ(after.size(), 3);
     for (qsizetype i = 0; i < after.size(); ++i) {
@@ -151,7 +152,10 @@ TEST_F(Companion, QvriseGivesTheNewHeightAndKeepsTheWidth)
     expectUndoRestores(before);
 
     answers = {"-1,-1", "100,100", "5"};  // a window, then a typed height
-    type("QVRISE");
+    type("SETVAR DIMZIN 0");  // zeros kept
+    log = type("QVRISE");
+    EXPECT_TRUE(prompts.contains("\n新しい文字高さ <3.000>: ")) << prompts.join('|').toStdString();
+    EXPECT_TRUE(log.join('\n').contains("3 個の TEXT の高さを 5.000 にしました。")) << log.join('\n').toStdString();
     for (const Entity& e : texts()) EXPECT_DOUBLE_EQ(e.height, 5.0);
     expectUndoRestores(before);
 
@@ -279,7 +283,7 @@ TEST_F(Companion, QvspanWidensAColumnAndKeepsTheGridClosed)
 
     answers = {"-1,1", "61,-11", "60.5,-5", "80,-3"};  // the window, the right side, its new place
     const QStringList log = type("QVSPAN");
-    EXPECT_TRUE(log.join('\n').contains("罫線を 20.000 移動し、2 本の罫線を合わせました。")) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.join('\n').contains("罫線を 20 移動し、2 本の罫線を合わせました。")) << log.join('\n').toStdString();
     QList<Entity> expected = before;
     expected[0].points[1].x = 80;  // both horizontals now end on the moved line
     expected[1].points[1].x = 80;

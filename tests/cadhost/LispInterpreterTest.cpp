@@ -243,6 +243,21 @@ TEST(LispEvaluator, Strings)
         {"(vl-string-trim \" \" \"  a b  \")", "\"a b\""},
         {"(read \"(1 2)\")", "(1 2)"},
     });
+    // Decimal rtos follows DIMZIN: 8 drops trailing zeros, 4 the leading zero; other modes keep theirs.
+    in.dimzin = [] { return 8; };
+    expectAll(in, {
+        {"(rtos 3.0 2 3)", "\"3\""},
+        {"(rtos 20.0 2 3)", "\"20\""},
+        {"(rtos 17.5 2 2)", "\"17.5\""},
+        {"(rtos 0.5 2 3)", "\"0.5\""},
+        {"(rtos 17.5 1 4)", "\"1.7500E+01\""},
+    });
+    in.dimzin = [] { return 12; };
+    expectAll(in, {
+        {"(rtos 0.5 2 3)", "\".5\""},
+        {"(rtos -0.25 2 3)", "\"-.25\""},
+        {"(rtos 0.0 2 2)", "\"0\""},
+    });
 }
 
 TEST(LispEvaluator, ControlFormsAndFunctions)

@@ -122,7 +122,7 @@ TEST(CompanionE2E, QvcopyFromTheMenuCopiesRoadTextsThatPasteIntoTheTable)
     const CadObject document = application.getObject(QStringLiteral("ActiveDocument"));
     host.answerPicks({QPointF(19990, 19980), QPointF(20100, 20010)});
     menuItem(*w, "VRISE1")->trigger();
-    ASSERT_TRUE(waitUntil([&] { return host.commandLog().contains(QStringLiteral("新しい文字高さ <2.500>:")); }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return host.commandLog().contains(QStringLiteral("新しい文字高さ <2.5>:")); }, 10000))
         << host.commandLog().toStdString();
     document.invoke(QStringLiteral("SendCommand"), {QStringLiteral("3.5\r")});
     EXPECT_TRUE(waitUntil([&] { return mirtexHeights() == QList<double>{3.5, 3.5, 3.5, 3.5}; }, 10000))

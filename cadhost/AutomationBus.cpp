@@ -2,6 +2,7 @@
 
 #include "cadhost/CurrentSettings.h"
 #include "cadhost/DxfFile.h"
+#include "cadhost/ObjectSnap.h"
 #include "cadhost/TextGeometry.h"
 
 #include <QDBusArgument>
@@ -317,12 +318,17 @@ QDBusMessage AutomationBus::utility(const QDBusMessage& m, const QString& member
     }
     if (!prompt) return error(m, "BadArgument", member + "([base,] prompt)");
     m_state.commandLog << *prompt;
-    if (const auto answer = takeAnsweredPick()) return invokeReply(m, {point3(*answer)});
+    // A pick is moved by the running object snaps, as in a CAD (the crop switches them off).
+    const HostState& state = m_state;
+    auto snapped = [&state](QPointF p) {
+        return snapPick(state.drawing, p, state.intVariables.value("OSMODE"), osnap::kAperturePixels * state.view.unitsPerPixel());
+    };
+    if (const auto answer = takeAnsweredPick()) return invokeReply(m, {point3(snapped(*answer))});
     delayed = true;
     const QDBusMessage call = m;
     QDBusConnection connection = m_connection;
-    m_ui.startPick(*prompt, member == "GetCorner" ? base : std::nullopt, [call, connection](std::optional<QPointF> p) {
-        connection.send(p ? invokeReply(call, {point3(*p)}) : error(call, "Cancelled", "cancelled"));
+    m_ui.startPick(*prompt, member == "GetCorner" ? base : std::nullopt, [call, connection, snapped](std::optional<QPointF> p) {
+        connection.send(p ? invokeReply(call, {point3(snapped(*p))}) : error(call, "Cancelled", "cancelled"));
     });
     return {};
 }

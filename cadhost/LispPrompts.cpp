@@ -3,6 +3,7 @@
 #include "cadhost/AutomationBus.h"
 #include "cadhost/DrawingExtents.h"
 #include "cadhost/HostWindow.h"
+#include "cadhost/ObjectSnap.h"
 #include "cadhost/TextGeometry.h"
 
 #include <QClipboard>
@@ -50,6 +51,9 @@ void connectLispHooks(HostState& state, HostWindow& window, AutomationBus& bus)
         return answer;
     };
     lisp.hooks.extent = [&state](const Entity& e) -> std::optional<QRectF> { return entityExtents(e, &state.drawing); };
+    lisp.hooks.snap = [&state](QPointF pick) {
+        return snapPick(state.drawing, pick, state.intVariables.value("OSMODE"), osnap::kAperturePixels * state.view.unitsPerPixel());
+    };
     lisp.hooks.textInsertion = [&state](const Entity& e) { return textInsertionPoint(e, textFontOf(state.drawing, e)); };
     lisp.hooks.clipboardText = [] { return QGuiApplication::clipboard()->text(); };
     lisp.hooks.setClipboardText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };

@@ -29,6 +29,9 @@ struct HostHooks {
     // A text's group 10 as the CAD recomputes it after a change (see
     // textInsertionPoint); without it group 10 stays as written.
     std::function<QPointF(const Entity&)> textInsertion;
+    // A picked point moved by the running object snaps (OSMODE); picks stay
+    // as they are without it.
+    std::function<QPointF(QPointF)> snap;
     std::function<QString()> clipboardText;
     std::function<void(const QString&)> setClipboardText;
 };

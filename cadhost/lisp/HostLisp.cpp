@@ -1,5 +1,6 @@
 #include "cadhost/lisp/HostLisp.h"
 
+#include "cadhost/CurrentSettings.h"
 #include "output/TrustedPaths.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@ HostLisp::HostLisp(HostState& state) : m_state(state)
     addLineObjects(m_interp, m_state);
     m_interp.output = [this](const QString& text) { write(text); };
     m_interp.dimzin = [this] { return m_state.intVariables.value("DIMZIN"); };
+    addVariableFunctions();
     // SECURELOAD: a CAD warns about a file outside its trusted folders (1) or
     // refuses it (2). The host has no dialog to warn with and refuses both;
     // its own program folder is trusted, as a CAD trusts its install folder.
@@ -39,6 +41,27 @@ constexpr qint64 kMaxLines = 10000;
 constexpr qsizetype kMaxLineLength = 65536;
 
 }  // namespace
+
+void HostLisp::addVariableFunctions()
+{
+    m_interp.defineFunction("GETVAR", [this](Interpreter&, Args& a) {
+        needArgs(a, 1, 1);
+        const QString name = stringArg(a[0]).toUpper();
+        if (m_state.intVariables.contains(name)) return makeInt(m_state.intVariables[name]);
+        if (m_state.textVariables.contains(name)) return makeString(m_state.textVariables[name]);
+        return Value{};  // a variable the host does not keep
+    });
+    m_interp.defineFunction("SETVAR", [this](Interpreter&, Args& a) {
+        needArgs(a, 2, 2);
+        const QString name = stringArg(a[0]).toUpper();
+        if (m_state.intVariables.contains(name)) {
+            m_state.intVariables[name] = intArg(a[1]);
+        } else if (!m_state.textVariables.contains(name) || !setTextVariable(m_state, name, stringArg(a[1]))) {
+            throw LispError("AutoCAD variable setting rejected: " + printValue(a[0], true) + " " + printValue(a[1], true));
+        }
+        return a[1];
+    });
+}
 
 void HostLisp::write(const QString& text)
 {

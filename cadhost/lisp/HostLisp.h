@@ -28,6 +28,8 @@ public:
 
 private:
     void runTopLevel(const std::function<Value()>& body);
+    // getvar and setvar on the host's system variables.
+    void addVariableFunctions();
     void write(const QString& text);
 
     HostState& m_state;

@@ -27,6 +27,7 @@ struct Asker {
         if (!hooks.ask) in.cancel();
         std::optional<PromptAnswer> answer = hooks.ask(prompt, acceptsPick, base);
         if (!answer) in.cancel();
+        if (answer->pick && hooks.snap) answer->pick = hooks.snap(*answer->pick);  // picks only, as in a CAD
         return *answer;
     }
     // A keyword the answer names (whole, or its start), if any.

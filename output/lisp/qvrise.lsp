@@ -15,19 +15,30 @@
 (defun qv:doc () (vla-get-activedocument (vlax-get-acad-object)))
 
 ;; The start of a command: one undo step, and an error handler that closes it.
+;; The running object snaps are switched off meanwhile (OSMODE bit 16384, as
+;; F3 does), so a pick lands where it is made: near a grid crossing a snap
+;; would pull it onto the other line. They come back however the command ends.
 (defun qv:begin ()
+  (setq qv:oldosmode (getvar "OSMODE"))
+  (if (and qv:oldosmode (< qv:oldosmode 16384)) (setvar "OSMODE" (+ qv:oldosmode 16384)))
   (setq qv:olderror *error*)
   (setq *error* qv:error)
   (vla-startundomark (qv:doc))
 )
 
+(defun qv:restoresnaps ()
+  (if qv:oldosmode (setvar "OSMODE" qv:oldosmode))
+)
+
 (defun qv:end ()
+  (qv:restoresnaps)
   (vla-endundomark (qv:doc))
   (setq *error* qv:olderror)
   (princ)
 )
 
 (defun qv:error (msg)
+  (qv:restoresnaps)
   (vla-endundomark (qv:doc))
   (setq *error* qv:olderror)
   (if (not (qv:cancelled msg))

@@ -6,6 +6,7 @@
 #include "cadhost/AutomationBus.h"
 #include "cadhost/CommandInterpreter.h"
 #include "cadhost/DrawingExtents.h"
+#include "cadhost/ObjectSnap.h"
 #include "cadhost/TextGeometry.h"
 
 #include <QApplication>
@@ -43,13 +44,18 @@ protected:
         lisp.objects = [this](const QString& path, const QString& kind, const QString& member, const QVariantList& args) {
             return bus.callInProcess(path, kind, member, args);
         };
-        // Each prompt takes the next answer: "x,y" (a pick) or typed text;
-        // "ESC" or no answer left is Escape.
+        // Each prompt takes the next answer: typed text ("x,y" a typed point),
+        // "pick x,y" a click in the drawing; "ESC" or no answer left is Escape.
         lisp.hooks.ask = [this](const QString& prompt, bool, std::optional<QPointF>) -> std::optional<lisp::PromptAnswer> {
             prompts << prompt;
             if (answers.isEmpty() || answers.first() == "ESC") return std::nullopt;
-            return lisp::PromptAnswer{std::nullopt, answers.takeFirst()};
+            const QString answer = answers.takeFirst();
+            if (answer.startsWith("pick "))
+                return lisp::PromptAnswer{lisp::pointFromAnswer({std::nullopt, answer.mid(5)}), {}};
+            return lisp::PromptAnswer{std::nullopt, answer};
         };
+        // The running snaps with an aperture of one drawing unit.
+        lisp.hooks.snap = [this](QPointF p) { return snapPick(state.drawing, p, state.intVariables["OSMODE"], 1.0); };
         lisp.hooks.extent = [](const Entity& e) -> std::optional<QRectF> { return entityExtents(e); };
         lisp.hooks.textInsertion = [](const Entity& e) { return textInsertionPoint(e); };
         lisp.hooks.clipboardText = [this] { return clipboard; };
@@ -306,6 +312,26 @@ TEST_F(Companion, QvspanWidensAColumnAndKeepsTheGridClosed)
     EXPECT_TRUE(answers.isEmpty()) << "a prompt was not asked";
 }
 
+// A pick near a grid crossing: a CAD's running snaps (OSMODE 4133: endpoint,
+// centre, intersection) would pull it onto the crossing, where the other line
+// is as near. QVSPAN switches them off for its picks and back on after it.
+TEST_F(Companion, QvspanPicksAreNotPulledByObjectSnaps)
+{
+    for (double y : {0.0, -10.0}) state.drawing.addEntity(line(0, y, 60, y));
+    for (double x : {0.0, 30.0, 60.0}) state.drawing.addEntity(line(x, 0, x, -10));
+    type("SETVAR OSMODE 4133");
+    ASSERT_EQ(snapPick(state.drawing, {59.7, -0.5}, 4133, 1.0), QPointF(60, 0));  // what a pick would become
+    answers = {"ALL", "pick 59.7,-0.5", "pick 80,-3"};  // the right side, picked next to the top corner
+    const QString log = type("QVSPAN").join('\n');
+    EXPECT_TRUE(log.contains("罫線を 20 移動し、2 本の罫線を合わせました。")) << log.toStdString();
+    const QList<Entity> moved = state.drawing.entities();
+    EXPECT_EQ(moved[4].points[0].x, 80);
+    EXPECT_EQ(moved[0].points[0].y, 0);  // the top line stays where it was
+    EXPECT_EQ(state.intVariables["OSMODE"], 4133);
+    expectEscapeAtPromptChangesNothing("QVSPAN", {"ALL"});
+    EXPECT_EQ(state.intVariables["OSMODE"], 4133);
+}
+
 TEST_F(Companion, QvalignPlacesTextsInTheirCells)
 {
     // Two cells side by side, 0..30 and 30..60 wide, -10..0 high; texts off-centre in them.
@@ -553,7 +579,7 @@ const char* const kDocumentedFunctions[] = {
     "distance", "angle", "polar", "rtos", "itoa", "atoi", "atof", "strcat", "substr", "strlen", "strcase",
     "princ", "prin1", "print", "terpri", "ssget", "sslength", "ssname", "entget", "entnext", "entmod", "entmake", "entdel",
     "entupd", "entlast", "initget", "getpoint", "getcorner", "getreal", "getdist", "getint", "getstring",
-    "getkword", "type", "boundp", "numberp", "listp", "zerop", "minusp",
+    "getkword", "getvar", "setvar", "type", "boundp", "numberp", "listp", "zerop", "minusp",
     "t",  // the always-true clause of cond
     // Visual LISP
     "vl-load-com", "vl-catch-all-apply", "vl-catch-all-error-p", "vl-string-search", "vl-string-subst", "vl-string-trim", "vl-princ-to-string",

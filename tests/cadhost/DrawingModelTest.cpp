@@ -1,4 +1,5 @@
 #include "cadhost/DxfFile.h"
+#include "cadhost/ObjectSnap.h"
 #include "cadhost/UndoStack.h"
 #include "cadhost/ViewTransform.h"
 #include "output/CodePage.h"
@@ -224,4 +225,41 @@ TEST(DxfFile, LightweightPolylinesKeepTheirVerticesAndBulges)
     EXPECT_EQ(e.color, 3);
     const QList<Vertex> expected{{0, 0, 0.5}, {10, 0, 0}, {10, 5, 0}};
     EXPECT_EQ(e.points, expected);
+}
+
+// Running object snaps move a pick onto the nearest snap point the bits ask
+// for, within the aperture; bit 16384 switches them off.
+TEST(ObjectSnap, PicksMoveToTheNearestSnapPointWithinTheAperture)
+{
+    Drawing d;
+    Entity l;
+    l.type = EntityType::Line;
+    l.points = {Vertex{0, 0, 0}, Vertex{10, 0, 0}};
+    d.addEntity(l);
+    l.points = {Vertex{4, -5, 0}, Vertex{4, 5, 0}};
+    d.addEntity(l);
+    Entity c;
+    c.type = EntityType::Circle;
+    c.points = {Vertex{20, 20, 0}};
+    c.radius = 3;
+    d.addEntity(c);
+    const struct {
+        QPointF pick;
+        int osmode;
+        QPointF expected;
+    } cases[] = {
+        {{9.6, 0.3}, osnap::kEndpoint, {10, 0}},
+        {{5.3, 0.2}, osnap::kMidpoint, {5, 0}},
+        {{4.3, 0.4}, osnap::kIntersection, {4, 0}},
+        {{4.3, 0.4}, osnap::kEndpoint | osnap::kIntersection, {4, 0}},
+        {{20.5, 19.6}, osnap::kCentre, {20, 20}},
+        {{9.6, 0.3}, osnap::kEndpoint | osnap::kOff, {9.6, 0.3}},  // switched off
+        {{7.0, 0.5}, osnap::kEndpoint | osnap::kIntersection, {7.0, 0.5}},  // nothing within reach
+        {{9.6, 0.3}, 0, {9.6, 0.3}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(snapPick(d, c.pick, c.osmode, 1.0), c.expected) << c.pick.x() << "," << c.pick.y() << " " << c.osmode;
+    // An entity on a layer that is off offers nothing.
+    d.setLayerState(0, false, false, false);
+    EXPECT_EQ(snapPick(d, {9.6, 0.3}, osnap::kEndpoint, 1.0), QPointF(9.6, 0.3));
 }

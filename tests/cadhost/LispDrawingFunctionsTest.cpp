@@ -204,6 +204,22 @@ TEST_F(LispDrawing, EntmakeTakesTheCurrentLayerColourAndStyle)
     EXPECT_EQ(state.drawing.entities().last().layer, "罫線");
 }
 
+// getvar and setvar on the host's system variables, with a CAD's refusals.
+TEST_F(LispDrawing, GetvarAndSetvar)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"(getvar \"osmode\")", "0"},
+        {"(setvar \"OSMODE\" 4133)", "4133"},
+        {"(getvar \"OSMODE\")", "4133"},
+        {"(getvar \"CLAYER\")", "\"0\""},
+        {"(setvar \"CLAYER\" \"罫線\")", "\"罫線\""},
+        {"(setvar \"CLAYER\" \"無い層\")", "; error: AutoCAD variable setting rejected: \"CLAYER\" \"無い層\""},
+        {"(getvar \"CLAYER\")", "\"罫線\""},
+        {"(getvar \"NOSUCHVAR\")", "nil"},
+    };
+    for (const auto& [expr, expected] : cases) EXPECT_EQ(eval(QString::fromUtf8(expr)), QString::fromUtf8(expected)) << expr;
+}
+
 // A locked layer keeps its entities as they are; an off or frozen one shows
 // nothing a window could pick, while "X" still finds everything.
 TEST_F(LispDrawing, LockedFrozenAndOffLayers)

@@ -22,4 +22,7 @@ struct HostState {
     QMap<QString, QString> textVariables{
         {"CECOLOR", "BYLAYER"}, {"CLAYER", "0"}, {"TEXTSTYLE", "Standard"}, {"TRUSTEDPATHS", ""}};
     QStringList commandLog;
+    // The selection made before a command (sssetfirst): the next ssget that
+    // asks takes it instead of asking.
+    QList<quint64> pickFirst;
 };

@@ -54,6 +54,7 @@ void connectLispHooks(HostState& state, HostWindow& window, AutomationBus& bus)
     lisp.hooks.snap = [&state](QPointF pick) {
         return snapPick(state.drawing, pick, state.intVariables.value("OSMODE"), osnap::kAperturePixels * state.view.unitsPerPixel());
     };
+    lisp.hooks.pickBox = [&state] { return osnap::kPickBoxPixels * state.view.unitsPerPixel(); };
     lisp.hooks.textInsertion = [&state](const Entity& e) { return textInsertionPoint(e, textFontOf(state.drawing, e)); };
     lisp.hooks.clipboardText = [] { return QGuiApplication::clipboard()->text(); };
     lisp.hooks.setClipboardText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };

@@ -35,6 +35,32 @@ double distanceToSegment(QPointF p, const Segment& s)
 
 }  // namespace
 
+std::optional<double> strokeDistance(const Entity& e, QPointF p)
+{
+    const QList<Segment> segments = segmentsOf(e);
+    if (segments.isEmpty()) return std::nullopt;
+    double best = distanceToSegment(p, segments[0]);
+    for (const Segment& s : segments) best = std::min(best, distanceToSegment(p, s));
+    return best;
+}
+
+std::optional<bool> strokesMeet(const Entity& e, const QRectF& box)
+{
+    const QList<Segment> segments = segmentsOf(e);
+    if (segments.isEmpty()) return std::nullopt;
+    const QLineF edges[] = {{box.topLeft(), box.topRight()}, {box.topRight(), box.bottomRight()},
+                            {box.bottomRight(), box.bottomLeft()}, {box.bottomLeft(), box.topLeft()}};
+    auto inside = [&](QPointF q) {
+        return q.x() >= box.left() && q.x() <= box.right() && q.y() >= box.top() && q.y() <= box.bottom();
+    };
+    for (const Segment& s : segments) {
+        if (inside(s.a) || inside(s.b)) return true;
+        for (const QLineF& edge : edges)
+            if (QLineF(s.a, s.b).intersects(edge, nullptr) == QLineF::BoundedIntersection) return true;
+    }
+    return false;
+}
+
 QPointF snapPick(const Drawing& drawing, QPointF pick, int osmode, double aperture)
 {
     if (osmode & osnap::kOff) return pick;

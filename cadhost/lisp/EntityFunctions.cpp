@@ -3,6 +3,7 @@
 // host's undo, so a command's changes undo as its one step.
 #include "cadhost/lisp/HostHooks.h"
 #include "cadhost/CurrentSettings.h"
+#include "cadhost/ObjectSnap.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -257,22 +258,86 @@ struct Selector {
     {
         return select([](const Entity&) { return true; }, filter);
     }
-    // "オブジェクトを選択:" answered by "ALL" or a window of two picks; Enter selects nothing.
+    // Entities inside the box or crossing its edge (a window drawn right to left).
+    QList<quint64> crossing(QPointF a, QPointF b, const Value& filter) const
+    {
+        const QRectF box = QRectF(a, b).normalized();
+        return select([&](const Entity& e) {
+            if (!e.visible || !state.drawing.shown(e)) return false;
+            if (const std::optional<bool> meets = strokesMeet(e, box)) return *meets;
+            const std::optional<QRectF> r = hooks.extent ? hooks.extent(e) : std::nullopt;
+            return r && r->left() <= box.right() && r->right() >= box.left() && r->top() <= box.bottom() &&
+                   r->bottom() >= box.top();
+        }, filter);
+    }
+    // The entity nearest a pick within the pick box, if any.
+    std::optional<quint64> picked(QPointF p, const Value& filter) const
+    {
+        if (!hooks.pickBox) return std::nullopt;
+        const double reach = hooks.pickBox();
+        std::optional<quint64> best;
+        double bestDistance = reach;
+        for (const Entity& e : state.drawing.entities()) {
+            if (!e.visible || !state.drawing.shown(e) || !passesFilter(e, filter)) continue;
+            std::optional<double> d = strokeDistance(e, p);
+            if (!d) {
+                const std::optional<QRectF> r = hooks.extent ? hooks.extent(e) : std::nullopt;
+                if (!r) continue;
+                const double dx = std::max({r->left() - p.x(), 0.0, p.x() - r->right()});
+                const double dy = std::max({r->top() - p.y(), 0.0, p.y() - r->bottom()});
+                d = std::hypot(dx, dy);
+            }
+            if (*d <= bestDistance) {
+                best = e.handle;
+                bestDistance = *d;
+            }
+        }
+        return best;
+    }
+    // "オブジェクトを選択:" asked until Enter, as in a CAD, every answer adding to
+    // the set: "ALL"; a pick, which takes the object under it or, over empty
+    // space, starts a window; a typed point, which starts a window. A window
+    // drawn left to right takes what lies wholly inside, right to left also
+    // what it crosses. A selection made before the command is taken at once.
     QList<quint64> interactive(const Value& filter) const
     {
+        if (!state.pickFirst.isEmpty()) {
+            const QList<quint64> before = std::exchange(state.pickFirst, {});
+            return select([&](const Entity& e) { return before.contains(e.handle); }, filter);
+        }
         if (!hooks.ask) in.cancel();
+        QList<quint64> chosen;
+        auto add = [&](const QList<quint64>& found) {
+            qsizetype added = 0;
+            for (quint64 h : found)
+                if (!chosen.contains(h)) chosen << h, ++added;
+            in.write(added == found.size() ? QString("%1 個を検出\n").arg(found.size())
+                                           : QString("%1 個を検出 (%2 個は重複)\n").arg(found.size()).arg(found.size() - added));
+        };
         for (;;) {
             const std::optional<PromptAnswer> first = hooks.ask("オブジェクトを選択:", true, std::nullopt);
             if (!first) in.cancel();
-            if (first->typed.trimmed().compare("ALL", Qt::CaseInsensitive) == 0 ||
-                first->typed.trimmed().compare("_ALL", Qt::CaseInsensitive) == 0)
-                return all(filter);
-            if (first->typed.trimmed().isEmpty() && !first->pick) return {};
+            const QString typed = first->typed.trimmed();
+            if (typed.compare("ALL", Qt::CaseInsensitive) == 0 || typed.compare("_ALL", Qt::CaseInsensitive) == 0) {
+                add(all(filter));
+                continue;
+            }
+            if (typed.isEmpty() && !first->pick) return chosen;
+            if (first->pick) {
+                if (const std::optional<quint64> h = picked(*first->pick, filter)) {
+                    add({*h});
+                    continue;
+                }
+            }
             const std::optional<QPointF> a = pointFromAnswer(*first);
-            if (!a) continue;  // not understood: asked again, as a CAD does
+            if (!a) {  // not understood: asked again, as a CAD does
+                in.write("無効な選択です。\n");
+                continue;
+            }
             const std::optional<PromptAnswer> second = hooks.ask("もう一方のコーナーを指定:", true, a);
             if (!second) in.cancel();
-            if (const std::optional<QPointF> b = pointFromAnswer(*second)) return window(*a, *b, filter);
+            if (const std::optional<QPointF> b = pointFromAnswer(*second))
+                add(b->x() < a->x() ? crossing(*a, *b, filter) : window(*a, *b, filter));
         }
     }
 };
@@ -386,6 +451,12 @@ void addEntityFunctions(Interpreter& in, HostState& state, const HostHooks& hook
             return pickSet(s.window(pointOf(a[1]), pointOf(a[2]), a.size() > 3 ? a[3] : Value{}));
         }
         throw LispError("bad argument type: ssget mode: " + printValue(a[0], true));
+    });
+    // A selection as if made before the next command (gripped objects are not modelled).
+    in.defineFunction("SSSETFIRST", [&state](Interpreter&, Args& a) {
+        needArgs(a, 1, 2);
+        state.pickFirst = a.size() == 2 && !a[1].isNil() ? pickSetArg(a[1]).handles : QList<quint64>{};
+        return makeList({a[0], a.size() == 2 ? a[1] : Value{}});
     });
     in.defineFunction("SSLENGTH", [](Interpreter&, Args& a) {
         needArgs(a, 1, 1);

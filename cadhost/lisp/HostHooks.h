@@ -32,6 +32,9 @@ struct HostHooks {
     // A picked point moved by the running object snaps (OSMODE); picks stay
     // as they are without it.
     std::function<QPointF(QPointF)> snap;
+    // The half size of the pick box in drawing units (PICKBOX); without it a
+    // pick at a selection prompt always starts a window.
+    std::function<double()> pickBox;
     std::function<QString()> clipboardText;
     std::function<void(const QString&)> setClipboardText;
 };

@@ -55,6 +55,7 @@ protected:
             return lisp::PromptAnswer{std::nullopt, answer};
         };
         // The running snaps with an aperture of one drawing unit.
+        lisp.hooks.pickBox = [] { return 0.5; };
         lisp.hooks.snap = [this](QPointF p) { return snapPick(state.drawing, p, state.intVariables["OSMODE"], 1.0); };
         lisp.hooks.extent = [](const Entity& e) -> std::optional<QRectF> { return entityExtents(e); };
         lisp.hooks.textInsertion = [](const Entity& e) { return textInsertionPoint(e); };
@@ -141,7 +142,7 @@ TEST_F(Companion, QvriseGivesTheNewHeightAndKeepsTheWidth)
     QList<double> widthsBefore;
     for (const Entity& e : texts()) widthsBefore << textBounds(e).width();
 
-    answers = {"ALL", ""};  // Enter takes the median height, 3
+    answers = {"ALL", "", ""};  // Enter ends the selection, then takes the median height, 3
     QStringList log = type("QVRISE");
     // Numbers as the CAD's rtos writes them: DIMZIN 8 of a metric drawing drops trailing zeros.
     EXPECT_TRUE(prompts.contains("\n新しい文字高さ <3>: ")) << prompts.join('|').toStdString();
@@ -157,7 +158,7 @@ TEST_F(Companion, QvriseGivesTheNewHeightAndKeepsTheWidth)
     EXPECT_EQ(state.drawing.entities()[3], before[3]);
     expectUndoRestores(before);
 
-    answers = {"-1,-1", "100,100", "5"};  // a window, then a typed height
+    answers = {"-1,-1", "100,100", "", "5"};  // a window, then a typed height
     type("SETVAR DIMZIN 0");  // zeros kept
     log = type("QVRISE");
     EXPECT_TRUE(prompts.contains("\n新しい文字高さ <3.000>: ")) << prompts.join('|').toStdString();
@@ -166,7 +167,7 @@ TEST_F(Companion, QvriseGivesTheNewHeightAndKeepsTheWidth)
     expectUndoRestores(before);
 
     // 0, a negative height and junk are asked again, as initget 6 tells the CAD.
-    answers = {"ALL", "0", "-2", "abc", "4"};
+    answers = {"ALL", "", "0", "-2", "abc", "4"};
     log = type("QVRISE");
     EXPECT_FALSE(log.join('\n').contains("エラー")) << log.join('\n').toStdString();
     for (const Entity& e : texts()) EXPECT_DOUBLE_EQ(e.height, 4.0);
@@ -174,7 +175,7 @@ TEST_F(Companion, QvriseGivesTheNewHeightAndKeepsTheWidth)
     expectUndoRestores(before);
 
     expectEscapeAtPromptChangesNothing("QVRISE", {});
-    expectEscapeAtPromptChangesNothing("QVRISE", {"ALL"});
+    expectEscapeAtPromptChangesNothing("QVRISE", {"ALL", ""});
 }
 
 TEST_F(Companion, QvsweepDeletesOnlyTheStrokesInsideTexts)
@@ -207,7 +208,7 @@ TEST_F(Companion, QvsweepDeletesOnlyTheStrokesInsideTexts)
     state.drawing.addEntity(heavy);
     const QList<Entity> before = state.drawing.entities();
 
-    answers = {"ALL"};
+    answers = {"ALL", ""};
     const QStringList log = type("QVSWEEP");
     EXPECT_TRUE(log.join('\n').contains("4 個の図形を削除しました。")) << log.join('\n').toStdString();
     QList<Entity> expected = before;
@@ -218,7 +219,7 @@ TEST_F(Companion, QvsweepDeletesOnlyTheStrokesInsideTexts)
     expectUndoRestores(before);
 
     // Strokes whose text is not selected stay.
-    answers = {"-1,-1", "9,9"};
+    answers = {"-1,-1", "9,9", ""};
     type("QVSWEEP");
     EXPECT_EQ(state.drawing.entities(), before);
     expectEscapeAtPromptChangesNothing("QVSWEEP", {});
@@ -231,7 +232,7 @@ TEST_F(Companion, QvruleDrawsAClosedGridAroundTheTexts)
             state.drawing.addEntity(text(QStringLiteral("%1%2").arg(QChar('A' + r)).arg(c + 1), c * 20.0, -r * 10.0, 2.5));
     state.drawing.addEntity(text("大きな見出し", 0, 30, 8.0));  // far from the median height: no part of the table
     const QList<Entity> before = state.drawing.entities();
-    answers = {"ALL"};
+    answers = {"ALL", ""};
     const QStringList log = type("QVRULE");
     EXPECT_TRUE(log.join('\n').contains("3 行 4 列の罫線 (横 4 本、縦 5 本) を作成しました。")) << log.join('\n').toStdString();
 
@@ -287,7 +288,7 @@ TEST_F(Companion, QvspanWidensAColumnAndKeepsTheGridClosed)
     state.drawing.addEntity(line(100, 0, 100, -10));  // not selected
     const QList<Entity> before = state.drawing.entities();
 
-    answers = {"-1,1", "61,-11", "60.5,-5", "80,-3"};  // the window, the right side, its new place
+    answers = {"-1,1", "61,-11", "", "60.5,-5", "80,-3"};  // the window, the right side, its new place
     const QStringList log = type("QVSPAN");
     EXPECT_TRUE(log.join('\n').contains("罫線を 20 移動し、2 本の罫線を合わせました。")) << log.join('\n').toStdString();
     QList<Entity> expected = before;
@@ -298,17 +299,17 @@ TEST_F(Companion, QvspanWidensAColumnAndKeepsTheGridClosed)
     expectUndoRestores(before);
 
     // An inner line moves alone: nothing ends on it.
-    answers = {"-1,1", "61,-11", "30,-2", "25,-2"};
+    answers = {"-1,1", "61,-11", "", "30,-2", "25,-2"};
     type("QVSPAN");
     expected = before;
     expected[3].points[0].x = expected[3].points[1].x = 25;
     EXPECT_EQ(state.drawing.entities(), expected);
     expectUndoRestores(before);
 
-    expectEscapeAtPromptChangesNothing("QVSPAN", {"ALL"});
-    expectEscapeAtPromptChangesNothing("QVSPAN", {"ALL", "60,-5"});
-    expectEnterAtPromptChangesNothing("QVSPAN", {"ALL"});
-    expectEnterAtPromptChangesNothing("QVSPAN", {"ALL", "60,-5"});
+    expectEscapeAtPromptChangesNothing("QVSPAN", {"ALL", ""});
+    expectEscapeAtPromptChangesNothing("QVSPAN", {"ALL", "", "60,-5"});
+    expectEnterAtPromptChangesNothing("QVSPAN", {"ALL", ""});
+    expectEnterAtPromptChangesNothing("QVSPAN", {"ALL", "", "60,-5"});
     EXPECT_TRUE(answers.isEmpty()) << "a prompt was not asked";
 }
 
@@ -321,14 +322,14 @@ TEST_F(Companion, QvspanPicksAreNotPulledByObjectSnaps)
     for (double x : {0.0, 30.0, 60.0}) state.drawing.addEntity(line(x, 0, x, -10));
     type("SETVAR OSMODE 4133");
     ASSERT_EQ(snapPick(state.drawing, {59.7, -0.5}, 4133, 1.0), QPointF(60, 0));  // what a pick would become
-    answers = {"ALL", "pick 59.7,-0.5", "pick 80,-3"};  // the right side, picked next to the top corner
+    answers = {"ALL", "", "pick 59.7,-0.5", "pick 80,-3"};  // the right side, picked next to the top corner
     const QString log = type("QVSPAN").join('\n');
     EXPECT_TRUE(log.contains("罫線を 20 移動し、2 本の罫線を合わせました。")) << log.toStdString();
     const QList<Entity> moved = state.drawing.entities();
     EXPECT_EQ(moved[4].points[0].x, 80);
     EXPECT_EQ(moved[0].points[0].y, 0);  // the top line stays where it was
     EXPECT_EQ(state.intVariables["OSMODE"], 4133);
-    expectEscapeAtPromptChangesNothing("QVSPAN", {"ALL"});
+    expectEscapeAtPromptChangesNothing("QVSPAN", {"ALL", ""});
     EXPECT_EQ(state.intVariables["OSMODE"], 4133);
 }
 
@@ -342,7 +343,7 @@ TEST_F(Companion, QvalignPlacesTextsInTheirCells)
     state.drawing.addEntity(text("外", 100, 100, 2.5));  // in no cell: left alone
     const QList<Entity> before = state.drawing.entities();
 
-    answers = {"ALL", ""};  // Enter: Center
+    answers = {"ALL", "", ""};  // Enter: Center
     QStringList log = type("QVALIGN");
     EXPECT_TRUE(log.join('\n').contains("2 個の TEXT を罫線内に配置しました。")) << log.join('\n').toStdString();
     const QList<Entity> centred = texts();
@@ -361,16 +362,16 @@ TEST_F(Companion, QvalignPlacesTextsInTheirCells)
     EXPECT_EQ(centred[2], before[7]);
     expectUndoRestores(before);
 
-    answers = {"ALL", "r"};  // a keyword by its start, any case
+    answers = {"ALL", "", "r"};  // a keyword by its start, any case
     type("QVALIGN");
     for (int i = 0; i < 2; ++i) EXPECT_NEAR(textBounds(texts()[i]).right(), 30.0 * (i + 1) - 1.25, bearing) << i;
     expectUndoRestores(before);
-    answers = {"ALL", "Left"};
+    answers = {"ALL", "", "Left"};
     type("QVALIGN");
     for (int i = 0; i < 2; ++i) EXPECT_NEAR(textBounds(texts()[i]).left(), 30.0 * i + 1.25, bearing) << i;
     expectUndoRestores(before);
 
-    expectEscapeAtPromptChangesNothing("QVALIGN", {"ALL"});
+    expectEscapeAtPromptChangesNothing("QVALIGN", {"ALL", ""});
 }
 
 TEST_F(Companion, QvcopyPutsTheTableInReadingOrder)
@@ -382,14 +383,14 @@ TEST_F(Companion, QvcopyPutsTheTableInReadingOrder)
     state.drawing.addEntity(text("B1", 20, 10, 2.5));
     state.drawing.addEntity(text("C1", 40, 9.2, 2.5));
     const QList<Entity> before = state.drawing.entities();
-    answers = {"ALL"};
+    answers = {"ALL", ""};
     const QStringList log = type("QVCOPY");
     EXPECT_EQ(clipboard, QStringLiteral("A1\tB1\tC1\r\nA2\tB2\r\n"));
     EXPECT_TRUE(log.join('\n').contains("5 個の TEXT を 2 行でクリップボードにコピーしました。")) << log.join('\n').toStdString();
     EXPECT_EQ(state.drawing.entities(), before);
 
     clipboard = "unchanged";
-    answers = {"-1,-1", "30,20"};  // a window around A1, B1, A2, B2 only
+    answers = {"-1,-1", "30,20", ""};  // a window around A1, B1, A2, B2 only
     type("QVCOPY");
     EXPECT_EQ(clipboard, QStringLiteral("A1\tB1\r\nA2\tB2\r\n"));
     expectEscapeAtPromptChangesNothing("QVCOPY", {});
@@ -458,7 +459,7 @@ TEST_F(Companion, BlankTextsHaveNoBoxAndStopNoCommand)
         {"QVALIGN", "2 個の TEXT を罫線内に配置しました。"},  // after QVRULE's grid
     };
     for (const auto& c : cases) {
-        answers = {"ALL", ""};
+        answers = {"ALL", "", ""};
         const QString log = type(c.command).join('\n');
         EXPECT_TRUE(log.contains(QString::fromUtf8(c.reported))) << c.command << ": " << log.toStdString();
         EXPECT_FALSE(log.contains("エラー")) << c.command << ": " << log.toStdString();
@@ -483,13 +484,13 @@ TEST_F(Companion, QvcopyAfterQvalignOrdersByTheNewPlaces)
     // "B..." starts left of "A" but its middle lies in the right cell.
     state.drawing.addEntity(text("A", 28, -6, 2.5));
     state.drawing.addEntity(text("BBBBBBBB", 26, -6, 2.5));
-    answers = {"ALL", "Left"};
+    answers = {"ALL", "", "Left"};
     type("QVALIGN");
     const Entity a = texts()[0];
     EXPECT_DOUBLE_EQ(a.alignmentPoint.x(), 1.25);
     EXPECT_DOUBLE_EQ(a.insertion.x(), 1.25);  // middle left: the baseline starts at the same x
     EXPECT_DOUBLE_EQ(a.insertion.y(), a.alignmentPoint.y() - 1.25);
-    answers = {"ALL"};
+    answers = {"ALL", ""};
     type("QVCOPY");
     EXPECT_EQ(clipboard, QStringLiteral("A\tBBBBBBBB\r\n"));
 }
@@ -506,7 +507,7 @@ TEST_F(Companion, LockedLayersKeepTheirEntitiesAndAreNotCounted)
     Entity kept = line(3, 3, 7, 3);
     kept.layer = "固定";
     state.drawing.addEntity(kept);
-    answers = {"ALL"};
+    answers = {"ALL", ""};
     QString log = type("QVSWEEP").join('\n');
     EXPECT_TRUE(log.contains("1 個の図形を削除しました。")) << log.toStdString();
     EXPECT_FALSE(state.drawing.entity(free));
@@ -521,7 +522,7 @@ TEST_F(Companion, LockedLayersKeepTheirEntitiesAndAreNotCounted)
     right.layer = "固定";
     state.drawing.addEntity(right);
     const QList<Entity> before = state.drawing.entities();
-    answers = {"ALL", "60.5,-5", "80,-3"};
+    answers = {"ALL", "", "60.5,-5", "80,-3"};
     log = type("QVSPAN").join('\n');
     EXPECT_TRUE(log.contains("罫線を移動できません (画層がロックされています)。")) << log.toStdString();
     EXPECT_EQ(state.drawing.entities(), before);
@@ -536,15 +537,15 @@ TEST_F(Companion, EscapeOnAJapaneseCadEndsEveryCommandQuietly)
     state.drawing.addEntity(line(-5, 5, 20, 5));
     clipboard = QStringLiteral("A\tB\r\n");
     const std::pair<const char*, QStringList> escapes[] = {
-        {"QVRISE", {"ALL"}}, {"QVSWEEP", {}}, {"QVRULE", {}}, {"QVSPAN", {"ALL"}},
-        {"QVALIGN", {"ALL"}}, {"QVCOPY", {}}, {"QVDROP", {"0,0"}}};
+        {"QVRISE", {"ALL", ""}}, {"QVSWEEP", {}}, {"QVRULE", {}}, {"QVSPAN", {"ALL", ""}},
+        {"QVALIGN", {"ALL", ""}}, {"QVCOPY", {}}, {"QVDROP", {"0,0"}}};
     for (const auto& [command, before] : escapes) {
         SCOPED_TRACE(command);
         expectEscapeAtPromptChangesNothing(command, before);
     }
     // The undo steps were closed: U takes back the next command's change alone.
     const QList<Entity> before = state.drawing.entities();
-    answers = {"ALL", "5"};
+    answers = {"ALL", "", "5"};
     type("QVRISE");
     expectUndoRestores(before);
 }
@@ -554,12 +555,12 @@ TEST_F(Companion, CopyThenDropRebuildsTheTable)
     state.drawing.addEntity(text("X", 0, 10, 2.0));
     state.drawing.addEntity(text("Y", 30, 10, 2.0));
     state.drawing.addEntity(text("Z", 0, 5, 2.0));
-    answers = {"ALL"};
+    answers = {"ALL", ""};
     type("QVCOPY");
     const QString copied = clipboard;
     answers = {"0,-100", "2"};
     type("QVDROP");
-    answers = {"-10,-120", "100,-90"};
+    answers = {"-10,-120", "100,-90", ""};
     type("QVCOPY");
     EXPECT_EQ(clipboard, copied);
 }

@@ -22,8 +22,12 @@ protected:
         hooks.ask = [this](const QString& prompt, bool, std::optional<QPointF>) -> std::optional<lisp::PromptAnswer> {
             prompts << prompt;
             if (answers.isEmpty() || answers.first() == "ESC") return std::nullopt;
-            return lisp::PromptAnswer{std::nullopt, answers.takeFirst()};
+            const QString answer = answers.takeFirst();
+            if (answer.startsWith("pick "))  // a click in the drawing
+                return lisp::PromptAnswer{lisp::pointFromAnswer({std::nullopt, answer.mid(5)}), {}};
+            return lisp::PromptAnswer{std::nullopt, answer};
         };
+        hooks.pickBox = [] { return 0.5; };
         hooks.extent = [](const Entity& e) -> std::optional<QRectF> { return entityExtents(e); };
         hooks.textInsertion = [](const Entity& e) { return textInsertionPoint(e); };
         hooks.clipboardText = [this] { return clipboard; };
@@ -77,11 +81,11 @@ TEST_F(LispDrawing, SelectionSetsByModeAndFilter)
     };
     for (const auto& [expr, expected] : cases) EXPECT_EQ(eval(expr), QString::fromUtf8(expected)) << expr;
 
-    answers = {"ALL"};
-    EXPECT_EQ(eval("(sslength (ssget))"), "2");
+    answers = {"ALL", ""};
+    EXPECT_EQ(value("(sslength (ssget))"), "2");
     EXPECT_EQ(prompts.last(), "オブジェクトを選択:");
-    answers = {"nonsense", "40,40", "60,60"};  // not understood: asked again
-    EXPECT_EQ(eval("(cdr (assoc 0 (entget (ssname (ssget) 0))))"), "\"CIRCLE\"");
+    answers = {"nonsense", "40,40", "60,60", ""};  // not understood: asked again
+    EXPECT_EQ(value("(cdr (assoc 0 (entget (ssname (ssget) 0))))"), "\"CIRCLE\"");
     answers = {""};
     EXPECT_EQ(eval("(ssget)"), "nil");
     answers = {"ESC"};
@@ -92,6 +96,44 @@ TEST_F(LispDrawing, SelectionSetsByModeAndFilter)
     EXPECT_EQ(eval("(ssget)"), QStringLiteral("; error: 関数がキャンセルされました"));
     answers = {"ESC"};
     EXPECT_EQ(eval("(getpoint)"), QStringLiteral("; error: 関数がキャンセルされました"));
+}
+
+// The selection prompt as a CAD asks it: again and again until Enter, each
+// answer adding to the set; a window drawn right to left also takes what it
+// crosses; a pick takes the object under it, or over empty space starts a
+// window; a selection made before (sssetfirst) is taken without asking.
+TEST_F(LispDrawing, SelectionPromptAsksUntilEnter)
+{
+    // The drawing: a line 0,0-10,0 and a circle of radius 5 about 50,50.
+    const struct {
+        QStringList answers;
+        const char* count;
+    } cases[] = {
+        {{"ALL", ""}, "2"},
+        {{"-1,-1", "11,1", ""}, "1"},                   // left to right: the line lies inside
+        {{"5,1", "-1,-1", ""}, "1"},                    // right to left: it crosses the line
+        {{"-1,1", "5,-1", ""}, "nil"},                  // left to right over half the line: nothing
+        {{"5,1", "-1,-1", "60,60", "40,40", ""}, "2"},  // two windows add up
+        {{"pick 5,0.3", ""}, "1"},                      // a pick on the line
+        {{"pick 5,0.3", "pick 6,-0.2", "ALL", ""}, "2"},  // the same line twice, then all: no duplicates
+        {{"pick 20,20", "30,30", ""}, "nil"},           // a pick on nothing starts a window
+        {{""}, "nil"},
+    };
+    for (const auto& c : cases) {
+        answers = c.answers;
+        const QString got = value("(if (setq s (ssget)) (sslength s))");
+        EXPECT_EQ(got, QString::fromUtf8(c.count)) << c.answers.join('|').toStdString();
+        EXPECT_TRUE(answers.isEmpty()) << c.answers.join('|').toStdString();
+    }
+    answers = {"pick 5,0.3", "pick 6,-0.2", ""};
+    EXPECT_TRUE(eval("(ssget)").contains("1 個を検出 (1 個は重複)"));
+
+    prompts.clear();
+    EXPECT_EQ(value("(progn (sssetfirst nil (ssget \"X\" '((0 . \"CIRCLE\")))) (sslength (ssget)))"), "1");
+    EXPECT_TRUE(prompts.isEmpty());  // taken without asking, and only once
+    answers = {""};
+    EXPECT_EQ(value("(ssget)"), "nil");
+    EXPECT_EQ(prompts.size(), 1);
 }
 
 // A POLYLINE read from a DXF file is a heavy polyline, as a real CAD holds

@@ -89,9 +89,22 @@ TEST(CompanionE2E, QvcopyFromTheMenuCopiesRoadTextsThatPasteIntoTheTable)
     EXPECT_TRUE(host.commandLog().contains(QStringLiteral("(load \"%1\")(princ)").arg(dir.filePath(QStringLiteral("qvrise.lsp")))))
         << host.commandLog().toStdString();
 
+    CadObject application;
+    ASSERT_TRUE(connectCad(progId, application, false));
+    const CadObject document = application.getObject(QStringLiteral("ActiveDocument"));
+    // The selection prompt comes back after the window, as in a CAD: the user ends it with Enter.
+    auto endSelection = [&] {
+        ASSERT_TRUE(waitUntil([&] {
+            const QStringList log = host.commandLog().split('\n');
+            return log.size() > 1 && log.last() == QStringLiteral("オブジェクトを選択:") && log[log.size() - 2].contains(QStringLiteral("個を検出"));
+        }, 10000)) << host.commandLog().toStdString();
+        document.invoke(QStringLiteral("SendCommand"), {QStringLiteral("\r")});
+    };
+
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    host.answerPicks({QPointF(19990, 19980), QPointF(20100, 20010)});  // the window around the four texts
+    host.answerPicks({QPointF(19000, 19000), QPointF(21000, 21000)});  // a window around the four texts, picked on empty space
     menuItem(*w, "VCOPY1")->trigger();
+    endSelection();
     ASSERT_TRUE(waitUntil([&] { return host.commandLog().contains(QStringLiteral("2 行でクリップボードにコピーしました。")); }, 10000))
         << host.commandLog().toStdString();
     const QString expected = QStringLiteral("品名\t数量\r\nALC板\t12\r\n");
@@ -117,11 +130,9 @@ TEST(CompanionE2E, QvcopyFromTheMenuCopiesRoadTextsThatPasteIntoTheTable)
             if (e["layer"].toString() == QStringLiteral("MIRTEX")) out << e["height"].toDouble();
         return out;
     };
-    CadObject application;
-    ASSERT_TRUE(connectCad(progId, application, false));
-    const CadObject document = application.getObject(QStringLiteral("ActiveDocument"));
-    host.answerPicks({QPointF(19990, 19980), QPointF(20100, 20010)});
+    host.answerPicks({QPointF(19000, 19000), QPointF(21000, 21000)});
     menuItem(*w, "VRISE1")->trigger();
+    endSelection();
     ASSERT_TRUE(waitUntil([&] { return host.commandLog().contains(QStringLiteral("新しい文字高さ <2.5>:")); }, 10000))
         << host.commandLog().toStdString();
     document.invoke(QStringLiteral("SendCommand"), {QStringLiteral("3.5\r")});

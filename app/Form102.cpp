@@ -516,7 +516,8 @@ void TForm102::Button14Click() { QDesktopServices::openUrl(QUrl::fromLocalFile(A
 void TForm102::MIRTEXexe1Click() { Button14Click(); }
 
 void TForm102::qvriselsp1Click() {
-    TCompanionCommand::loadCompanionFile(TargetProgID, [](const QString& text) { MessageBoxes::information(text); });
+    TCompanionCommand::loadCompanionFile(TargetProgID, [](const QString& text) { MessageBoxes::information(text); },
+                                         [this](const QString& line) { addLine(line); });
 }
 
 void TForm102::VRISE1Click(QObject* Sender) { TCompanionCommand::startCommand(TargetProgID, Sender->objectName()); }

@@ -1,4 +1,5 @@
 #include "CadConnection.h"
+#include "output/TrustedPaths.h"
 #include "platform/ProgIdBusName.h"
 #include "platform/WindowSystem.h"
 #include <QDBusConnection>
@@ -76,6 +77,23 @@ void makeUsable(const CadObject& layer)
 }
 
 }  // namespace
+
+std::optional<QString> secureLoadNoteOnce(CadObject& document, const QString& folder)
+{
+    static QStringList noted;
+    if (noted.contains(folder)) return std::nullopt;
+    int secureLoad = 0;
+    QString trusted;
+    try {
+        secureLoad = document.invoke(QStringLiteral("GetVariable"), {QStringLiteral("SECURELOAD")}).value(0).toInt();
+        trusted = document.invoke(QStringLiteral("GetVariable"), {QStringLiteral("TRUSTEDPATHS")}).value(0).toString();
+    } catch (const CadError&) {
+        return std::nullopt;
+    }
+    if (secureLoad == 0 || isTrustedFolder(trusted, folder)) return std::nullopt;
+    noted << folder;
+    return secureLoadNote(secureLoad, folder);
+}
 
 bool ensureLayer(CadObject& document, const QString& name, int aci)
 {

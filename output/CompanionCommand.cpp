@@ -14,13 +14,15 @@ namespace {
 // The CAD to the front, then the line to its command line; the CAD's
 // refusals and a CAD gone in between are dropped, as is everything else
 // the CAD reports about these commands.
-void sendToCad(const QString& progId, const QString& line)
+void sendToCad(const QString& progId, const QString& line, const std::function<void(CadObject&)>& before = {})
 {
     CadObject application;
     if (!connectCad(progId, application, false)) return;
     try {
         bringToFront(application.get(QStringLiteral("HWND")).toULongLong());
-        application.getObject(QStringLiteral("ActiveDocument")).invoke(QStringLiteral("SendCommand"), {line});
+        CadObject document = application.getObject(QStringLiteral("ActiveDocument"));
+        if (before) before(document);
+        document.invoke(QStringLiteral("SendCommand"), {line});
     } catch (const CadError&) {
     }
 }
@@ -45,14 +47,17 @@ QString commandName(const QString& itemName)
     return u'Q' + name;
 }
 
-void loadCompanionFile(const QString& progId, const std::function<void(const QString&)>& message)
+void loadCompanionFile(const QString& progId, const std::function<void(const QString&)>& message,
+                       const std::function<void(const QString&)>& note)
 {
     const QString path = companionFilePath();
     if (!QFileInfo(path).isFile()) {
         message(missingFileMessage(path));
         return;
     }
-    sendToCad(progId, loadCommand(path));
+    sendToCad(progId, loadCommand(path), [&](CadObject& document) {
+        if (const auto line = secureLoadNoteOnce(document, QFileInfo(path).absolutePath())) note(*line);
+    });
 }
 
 void startCommand(const QString& progId, const QString& itemName)

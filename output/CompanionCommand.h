@@ -4,7 +4,7 @@
 // it defines by name. Nothing of MIRTEX changes; the CAD's errors are dropped.
 //
 // The main window's handlers call
-//     TCompanionCommand::loadCompanionFile(TargetProgID, message);   // qvriselsp1Click
+//     TCompanionCommand::loadCompanionFile(TargetProgID, message, note);   // qvriselsp1Click
 //     TCompanionCommand::startCommand(TargetProgID, item->objectName()); // VRISE1Click
 #include <QString>
 #include <functional>
@@ -22,7 +22,9 @@ QString commandName(const QString& itemName);
 
 // Without the file only the message is shown and the CAD is not contacted;
 // otherwise the running CAD (if any) is brought to the front and loads it.
-void loadCompanionFile(const QString& progId, const std::function<void(const QString&)>& message);
+// note gets the memo line for a CAD that would not load from this folder (secureLoadNoteOnce).
+void loadCompanionFile(const QString& progId, const std::function<void(const QString&)>& message,
+                       const std::function<void(const QString&)>& note);
 // The running CAD (if any) comes to the front and gets the item's command name and a CR.
 void startCommand(const QString& progId, const QString& itemName);
 

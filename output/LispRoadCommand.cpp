@@ -4,7 +4,6 @@
 #include "cad/CadConnection.h"
 #include "cad/CadObject.h"
 #include "output/LspBatchWriter.h"
-#include "output/TrustedPaths.h"
 #include "results/CellNumbers.h"
 
 #include <QElapsedTimer>
@@ -24,31 +23,6 @@ QString textsMadeLine(int count, qint64 elapsedMs)
     return QString::number(count) + QStringLiteral(" TEXT を作成しました.") + QString::asprintf("(%.1fsec)", seconds);
 }
 
-namespace {
-
-// Said once for each folder while MIRTEX runs: a CAD with SECURELOAD on loads
-// nothing from a folder outside TRUSTEDPATHS (or stops at a warning), and the
-// texts the memo counts would never appear. A CAD without these variables
-// loads the file as before.
-void noteSecureLoad(CadObject& document, const QString& folder, IStatusMemo& memo)
-{
-    static QStringList noted;
-    if (noted.contains(folder)) return;
-    int secureLoad = 0;
-    QString trusted;
-    try {
-        secureLoad = document.invoke(QStringLiteral("GetVariable"), {QStringLiteral("SECURELOAD")}).value(0).toInt();
-        trusted = document.invoke(QStringLiteral("GetVariable"), {QStringLiteral("TRUSTEDPATHS")}).value(0).toString();
-    } catch (const CadError&) {
-        return;
-    }
-    if (secureLoad == 0 || isTrustedFolder(trusted, folder)) return;
-    noted << folder;
-    memo.addLine(secureLoadNote(secureLoad, folder));
-}
-
-}  // namespace
-
 void runLispRoad(ITextRoadWindow& window, bool fromCrop)
 {
     CadObject application;
@@ -64,7 +38,7 @@ void runLispRoad(ITextRoadWindow& window, bool fromCrop)
         const QString load = lispLoadCommand(path);
         CadObject document = application.getObject(QStringLiteral("ActiveDocument"));
         ensureLayer(document, QStringLiteral("MIRTEX"), textAci);
-        noteSecureLoad(document, QFileInfo(path).absolutePath(), window.memo());
+        if (const auto note = secureLoadNoteOnce(document, QFileInfo(path).absolutePath())) window.memo().addLine(*note);
         document.invoke(QStringLiteral("SendCommand"), {load});
     }
     window.memo().addLine(textsMadeLine(count, clock.elapsed()));

@@ -11,6 +11,7 @@
 #include "app/Form102.h"
 #include "cad/CadConnection.h"
 #include "cad/CadObject.h"
+#include "output/TrustedPaths.h"
 #include "results/CellNumbers.h"
 
 #include <QAction>
@@ -66,7 +67,6 @@ TEST(CompanionE2E, QvcopyFromTheMenuCopiesRoadTextsThatPasteIntoTheTable)
     CadHostProcess host;
     const QString progId = QStringLiteral("MirtexCompanionE2E.%1").arg(QCoreApplication::applicationPid());
     ASSERT_TRUE(host.start(QStringLiteral(MIRTEX_BIN_DIR "/cadhost"), progId, kSample)) << host.error().toStdString();
-    ASSERT_TRUE(host.trustFolder(dir.path()));
 
     auto w = std::make_unique<TForm102>();
     w->TargetProgID = progId;
@@ -82,6 +82,14 @@ TEST(CompanionE2E, QvcopyFromTheMenuCopiesRoadTextsThatPasteIntoTheTable)
         return n == 4;
     }, 10000)) << host.commandLog().toStdString();
 
+    // A CAD with SECURELOAD on loads nothing from an untrusted folder: the memo says so.
+    menuItem(*w, "qvriselsp1")->trigger();
+    ASSERT_TRUE(waitUntil([&] { return host.commandLog().contains(QStringLiteral("SECURELOAD: ")); }, 10000))
+        << host.commandLog().toStdString();
+    EXPECT_TRUE(w->Memo1->toPlainText().contains(secureLoadNote(1, dir.path()))) << w->Memo1->toPlainText().toStdString();
+    EXPECT_FALSE(host.commandLog().contains(QStringLiteral("qvrise.lsp: QVRISE")));
+
+    ASSERT_TRUE(host.trustFolder(dir.path()));  // what the user then sets
     menuItem(*w, "qvriselsp1")->trigger();
     ASSERT_TRUE(waitUntil([&] { return host.commandLog().contains(QStringLiteral("qvrise.lsp: QVRISE")); }, 10000))
         << host.commandLog().toStdString();
@@ -151,7 +159,9 @@ TEST(CompanionE2E, QvcopyFromTheMenuCopiesRoadTextsThatPasteIntoTheTable)
     EXPECT_EQ(host.entities(), before);
 
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
-    EXPECT_FALSE(host.commandLog().contains(QStringLiteral("; error"))) << host.commandLog().toStdString();
+    // The one error line is the refused load from the untrusted folder.
+    EXPECT_EQ(host.commandLog().count(QStringLiteral("; error")), 1) << host.commandLog().toStdString();
+    EXPECT_TRUE(host.commandLog().contains(QStringLiteral("; error: LOAD failed"))) << host.commandLog().toStdString();
 }
 
 }  // namespace

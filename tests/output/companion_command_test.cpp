@@ -38,6 +38,7 @@ TEST(CompanionCommand, MissingFileShowsThePathAndSendsNothing)
     QStringList messages;
     // No CAD serves this ProgID: only the message box can tell what happened.
     TCompanionCommand::loadCompanionFile(QStringLiteral("Nobody.Application"),
+                                         [&](const QString& text) { messages << text; },
                                          [&](const QString& text) { messages << text; });
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0], path + QStringLiteral("\nが、見つかりません．"));
@@ -48,6 +49,7 @@ TEST(CompanionCommand, MissingFileShowsThePathAndSendsNothing)
     file.close();
     messages.clear();
     TCompanionCommand::loadCompanionFile(QStringLiteral("Nobody.Application"),
+                                         [&](const QString& text) { messages << text; },
                                          [&](const QString& text) { messages << text; });
     TCompanionCommand::startCommand(QStringLiteral("Nobody.Application"), QStringLiteral("VCOPY1"));
     EXPECT_TRUE(messages.isEmpty());

@@ -29,6 +29,9 @@ constexpr double kMinLongSkew = 1;    // ... unless the line is long enough that
 constexpr double kSkewDrift = 0.3;    // its far end lies this many characters off level
 constexpr double kSkewLength = 3;     // blocks shorter than this many characters are too short to tell a slant
 constexpr float kMinConfidence = 0.5f;  // below this a reading is taken for graphics, not text
+// A line of one glyph read less surely than this is a piece of a drawing more
+// often than a text (a hatched column's scrap read "ル" beside its label).
+constexpr float kMinGlyphConfidence = 0.85f;
 constexpr double kMinFallbackScore = 0.05;  // below this a block is not worth a second reader
 constexpr double kSureReading = 0.9;  // a block read this sure is not shown to a second reader
 // A reading of a block that finds fewer than a third of the glyphs another
@@ -459,7 +462,7 @@ void readLines(const LineRecognizer& rec, const InkImage& ink, int maxLines, std
         }
         std::vector<RecognizedLine> kept;
         for (size_t i = 0; i < best.lines.size(); ++i)
-            if (best.confidence[i] >= kMinConfidence)
+            if (best.confidence[i] >= (characters(best.lines[i].text) == 1 ? kMinGlyphConfidence : kMinConfidence))
                 kept.push_back(std::move(best.lines[i]));
         // A block the recogniser is unsure of is shown to Tesseract too, and
         // the surer reading is kept; a block it saw no lettering in at all is

@@ -195,6 +195,23 @@ protected:
         EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('|').toStdString();
     }
 
+    // The known table by the direct road (taken back with one undo), then by
+    // the LISP road: every text as the table says, each run ended.
+    void writeTheKnownTableByBothRoads(TForm102& w)
+    {
+        fillKnownTable(w);
+        w.Button9->click();
+        expectTextsMatchTheTable(w, false);
+        expectRunEnded(w, 5);
+        expectOneUndoRemovesAll();
+
+        w.CheckBox8->setChecked(true);
+        w.Button9->click();
+        ASSERT_TRUE(waitForMirtexTexts(5)) << m_host.commandLog().toStdString();
+        expectTextsMatchTheTable(w, true);
+        expectRunEnded(w, 5);
+    }
+
     QTemporaryDir m_dir;
     QString m_progId;
     CadHostProcess m_host;
@@ -227,18 +244,8 @@ TEST_F(TextRoadsE2E, BothRoadsWriteAKnownTableTextsUnchanged)
 {
     startHost("Known");
     auto w = openWindow();
-    fillKnownTable(*w);
-    w->Button9->click();
-    expectTextsMatchTheTable(*w, false);
-    expectRunEnded(*w, 5);
-    expectOneUndoRemovesAll();
-
-    w->CheckBox8->setChecked(true);
-    w->Button9->click();
-    ASSERT_TRUE(waitForMirtexTexts(5)) << m_host.commandLog().toStdString();
-    expectTextsMatchTheTable(*w, true);
+    writeTheKnownTableByBothRoads(*w);
     EXPECT_FALSE(m_host.commandLog().contains(QStringLiteral("; error"))) << m_host.commandLog().toStdString();
-    expectRunEnded(*w, 5);
     expectOneUndoRemovesAll();
 }
 
@@ -331,17 +338,7 @@ TEST_F(TextRoadsE2E, TextsAreByLayerWhateverTheCadsCurrentColour)
     m_doc.invoke(QStringLiteral("SetVariable"), {QStringLiteral("CECOLOR"), QStringLiteral("1")});
     m_doc.invoke(QStringLiteral("SetVariable"), {QStringLiteral("CLAYER"), QStringLiteral("壁")});
     auto w = openWindow();
-    fillKnownTable(*w);
-    w->Button9->click();
-    expectTextsMatchTheTable(*w, false);
-    expectRunEnded(*w, 5);
-    expectOneUndoRemovesAll();
-
-    w->CheckBox8->setChecked(true);
-    w->Button9->click();
-    ASSERT_TRUE(waitForMirtexTexts(5)) << m_host.commandLog().toStdString();
-    expectTextsMatchTheTable(*w, true);
-    expectRunEnded(*w, 5);
+    writeTheKnownTableByBothRoads(*w);
 }
 
 // A "MIRTEX" layer the user locked, froze and turned off would refuse every

@@ -412,21 +412,17 @@ Candidate readColumn(const LineRecognizer& rec, const InkImage& ink, const TextL
 
 bool preferSecondReading(double ownScore, size_t ownCharacters, const std::vector<RecognizedLine>& second)
 {
-    size_t found = 0;
-    double weighted = 0;
-    bool allSingle = second.size() > 1;
-    for (const RecognizedLine& l : second) {
-        const size_t n = characters(l.text);
-        found += n;
-        weighted += double(l.confidence) * double(n);
-        allSingle = allSingle && n == 1;
-    }
+    // Scored as the recogniser's own readings are: confidence weighted by
+    // characters, a stack of one-glyph lines counting half.
+    Candidate c;
+    c.lines = second;
+    for (const RecognizedLine& l : second)
+        c.confidence.push_back(l.confidence);
+    finish(c);
     // A reading with a third of the glyphs the recogniser saw has read
     // something else ("HE" for a paragraph of five lines of rare kanji).
-    if (found == 0 || kFewerGlyphs * double(found) < double(ownCharacters))
-        return false;
-    // A stack of one-glyph lines is a column read the wrong way more often than not.
-    return (allSingle ? 0.5 : 1.0) * weighted / double(found) > ownScore;
+    const size_t found = totalCharacters(c);
+    return found > 0 && kFewerGlyphs * double(found) >= double(ownCharacters) && c.score > ownScore;
 }
 
 void readLines(const LineRecognizer& rec, const InkImage& ink, int maxLines, std::vector<RecognizedLine>& out,

@@ -1,7 +1,10 @@
 #pragma once
-// Window-system operations on other programs' windows (X11). Window handles
-// are X window ids. The display connection is opened on first use; without a
-// display every operation fails quietly (false, 0 or an empty result).
+// Window-system operations on other programs' windows: X11 on Linux
+// (WindowSystem.cpp), Win32 on Windows (WindowSystemWin.cpp). Window handles
+// are X window ids or HWNDs. On X11 the display connection is opened on first
+// use; without a display every operation fails quietly (false, 0 or an empty
+// result), as every operation does for an unknown window. On Windows a
+// window's position, size and pixels are those of its client area.
 #include <QColor>
 #include <QImage>
 #include <QList>

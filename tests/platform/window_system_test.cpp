@@ -2,6 +2,7 @@
 // X server (Xvfb with openbox).
 #include "tests/support/QtTestSupport.h"
 #include "platform/WindowSystem.h"
+#include "tests/platform/UnknownWindowChecks.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -97,17 +98,8 @@ TEST_F(WindowSystemTest, AMinimisedWindowComesBack)
 
 TEST_F(WindowSystemTest, UnknownWindowsFailQuietly)
 {
-    const quint64 unknown = 0x3fffff01;
-    EXPECT_FALSE(bringToFront(unknown));
+    expectEveryOperationFailsQuietly(0x3fffff01);
     EXPECT_FALSE(bringToFront(0));
-    EXPECT_EQ(topLevelWindow(unknown), 0u);
-    EXPECT_TRUE(grabWindowArea(unknown, {0, 0, 5, 5}).isNull());
-    EXPECT_EQ(windowScreenPos(unknown), QPoint());
-    EXPECT_EQ(firstChildWindow(unknown), 0u);
-    EXPECT_FALSE(windowSize(unknown).isValid());
-    EXPECT_FALSE(isWindowViewable(unknown));
-    EXPECT_FALSE(isFrameViewable(unknown));
-    EXPECT_FALSE(drawPolygon(unknown, {{0, 0}, {3, 3}}, Qt::red, 1));
     EXPECT_NE(rootWindow(), 0u);
 }
 

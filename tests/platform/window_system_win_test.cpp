@@ -1,6 +1,7 @@
 // Window operations on Win32 windows that the test makes itself, each painted
 // in one colour (run under Wine by scripts/test-windows-platform.sh).
 #include "platform/WindowSystem.h"
+#include "tests/platform/UnknownWindowChecks.h"
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <atomic>
@@ -272,18 +273,8 @@ TEST_F(Win32WindowSystemTest, UnknownWindowsFailQuietly)
 {
     const HWND gone = topLevel(kRed, {50, 50, 40, 40});
     DestroyWindow(gone);
-    for (const quint64 unknown : {quint64(0x3fffff01), id(gone), quint64(0)}) {
-        SCOPED_TRACE(unknown);
-        EXPECT_FALSE(bringToFront(unknown));
-        EXPECT_EQ(topLevelWindow(unknown), 0u);
-        EXPECT_TRUE(grabWindowArea(unknown, {0, 0, 5, 5}).isNull());
-        EXPECT_EQ(windowScreenPos(unknown), QPoint());
-        EXPECT_EQ(firstChildWindow(unknown), 0u);
-        EXPECT_FALSE(windowSize(unknown).isValid());
-        EXPECT_FALSE(isWindowViewable(unknown));
-        EXPECT_FALSE(isFrameViewable(unknown));
-        EXPECT_FALSE(drawPolygon(unknown, {{0, 0}, {3, 3}}, Qt::red, 1));
-    }
+    for (const quint64 unknown : {quint64(0x3fffff01), id(gone), quint64(0)})
+        expectEveryOperationFailsQuietly(unknown);
     EXPECT_EQ(rootWindow(), id(GetDesktopWindow()));
 }
 

@@ -1,5 +1,7 @@
 #include "ocrengine/HalfWeights.h"
 
+#include "ocrengine/ProtoReader.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -7,52 +9,8 @@
 
 namespace {
 
-// Protocol buffer wire format, only as far as needed here.
-enum WireType { kVarint = 0, kFixed64 = 1, kBytes = 2, kFixed32 = 5 };
 constexpr uint64_t kModelGraph = 7, kGraphInitializer = 5, kTensorDataType = 2, kTensorRawData = 9;
 constexpr uint64_t kFloat = 1, kFloat16 = 10;
-
-struct Reader {
-    const unsigned char* p;
-    const unsigned char* end;
-    bool ok = true;
-
-    uint64_t varint()
-    {
-        uint64_t v = 0;
-        for (int shift = 0; shift < 64; shift += 7) {
-            if (p >= end) {
-                ok = false;
-                return 0;
-            }
-            const unsigned char b = *p++;
-            v |= uint64_t(b & 0x7F) << shift;
-            if (!(b & 0x80))
-                return v;
-        }
-        ok = false;
-        return 0;
-    }
-    // Skips a field's value; returns its bytes (for a length-delimited field, only the payload).
-    std::string value(int wire)
-    {
-        const unsigned char* start = p;
-        size_t n = 0;
-        switch (wire) {
-        case kVarint: varint(); return std::string(reinterpret_cast<const char*>(start), size_t(p - start));
-        case kFixed64: n = 8; break;
-        case kFixed32: n = 4; break;
-        case kBytes: n = size_t(varint()); start = p; break;
-        default: ok = false; return {};
-        }
-        if (!ok || size_t(end - p) < n) {
-            ok = false;
-            return {};
-        }
-        p += n;
-        return std::string(reinterpret_cast<const char*>(start), n);
-    }
-};
 
 void putVarint(std::string& out, uint64_t v)
 {
@@ -74,12 +32,12 @@ void putBytes(std::string& out, uint64_t field, const std::string& payload)
 template <typename Inner>
 bool rewrite(const std::string& in, uint64_t nestedField, Inner inner, std::string& out)
 {
-    Reader r{reinterpret_cast<const unsigned char*>(in.data()), reinterpret_cast<const unsigned char*>(in.data()) + in.size()};
+    ProtoReader r(in);
     while (r.ok && r.p < r.end) {
         const unsigned char* fieldStart = r.p;
         const uint64_t key = r.varint();
         const int wire = int(key & 7);
-        const std::string v = r.value(wire);
+        const std::string v(r.value(wire));
         if (!r.ok)
             return false;
         if ((key >> 3) == nestedField && wire == kBytes) {
@@ -96,17 +54,17 @@ bool rewrite(const std::string& in, uint64_t nestedField, Inner inner, std::stri
 
 bool widenTensor(const std::string& in, std::string& out)
 {
-    Reader r{reinterpret_cast<const unsigned char*>(in.data()), reinterpret_cast<const unsigned char*>(in.data()) + in.size()};
+    ProtoReader r(in);
     uint64_t type = 0;
     std::string raw, rest;
     while (r.ok && r.p < r.end) {
         const unsigned char* fieldStart = r.p;
         const uint64_t key = r.varint();
-        const std::string v = r.value(int(key & 7));
+        const std::string v(r.value(int(key & 7)));
         if (!r.ok)
             return false;
         if (key == (kTensorDataType << 3 | kVarint)) {
-            Reader vr{reinterpret_cast<const unsigned char*>(v.data()), reinterpret_cast<const unsigned char*>(v.data()) + v.size()};
+            ProtoReader vr(v);
             type = vr.varint();
         } else if (key == (kTensorRawData << 3 | kBytes)) {
             raw = v;

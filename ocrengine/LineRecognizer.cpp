@@ -1,15 +1,31 @@
 #include "ocrengine/LineRecognizer.h"
 
-#include "ocrengine/HalfWeights.h"
-
-#include <opencv2/core.hpp>
-#include <opencv2/dnn.hpp>
+#include "ocrengine/LineNetwork.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <sstream>
 
+namespace {
+
+// Builds with OpenCV run the network through its DNN module unless
+// MIRTEX_OCR_NETWORK=own asks for the own forward pass (the benchmarks
+// compare them); builds without OpenCV have only the own pass.
+std::unique_ptr<LineNetwork> makeNetwork()
+{
+#ifdef MIRTEX_OCR_OPENCV
+    const char* choice = std::getenv("MIRTEX_OCR_NETWORK");
+    if (!choice || std::strcmp(choice, "own") != 0)
+        return makeOpenCvLineNetwork();
+#endif
+    return makeOwnLineNetwork();
+}
+
+}  // namespace
+
 struct LineRecognizer::Impl {
-    mutable cv::dnn::Net net;
+    std::unique_ptr<LineNetwork> network;
     std::vector<std::string> classes;  // class 0 is the CTC blank
 };
 
@@ -24,23 +40,19 @@ bool LineRecognizer::load(const std::vector<char>& onnx, const std::string& char
     while (std::getline(lines, c))
         if (!c.empty())
             impl_->classes.push_back(c);
-    if (impl_->classes.size() < 2 || onnx.empty())
-        return false;
-    try {
-        const std::vector<char> wide = widenHalfWeights(onnx);
-        if (wide.empty())
-            return false;
-        impl_->net = cv::dnn::readNetFromONNX(wide.data(), wide.size());
-        impl_->net.setPreferableBackend(cv::dnn::DNN_BACKEND_OPENCV);
-        impl_->net.setPreferableTarget(cv::dnn::DNN_TARGET_CPU);
-        // One probe tells whether the graph and the character set agree.
-        const int dims[4] = {1, 1, kHeight, 16};
-        impl_->net.setInput(cv::Mat(4, dims, CV_32F, cv::Scalar(0)));
-        const cv::Mat out = impl_->net.forward();
-        return out.dims == 4 && out.size[3] == int(impl_->classes.size());
-    } catch (const cv::Exception&) {
+    impl_->network = makeNetwork();
+    if (impl_->classes.size() < 2 || onnx.empty() || !impl_->network->load(onnx)) {
+        impl_->network.reset();
         return false;
     }
+    // One probe tells whether the graph and the character set agree.
+    StepLogProbs probe;
+    if (!impl_->network->run(std::vector<float>(size_t(kHeight) * 16, 0.f), kHeight, 16, probe)
+        || probe.classes != int(impl_->classes.size())) {
+        impl_->network.reset();
+        return false;
+    }
+    return true;
 }
 
 LineReading LineRecognizer::read(const std::vector<uint8_t>& view, int width, int height) const
@@ -48,26 +60,15 @@ LineReading LineRecognizer::read(const std::vector<uint8_t>& view, int width, in
     LineReading out;
     if (height != kHeight || width <= 0 || view.size() != size_t(width) * size_t(height))
         return out;
-    // Ink 1 on background 0, as trained; the width padded to the network's stride.
-    const int padded = (width + 3) / 4 * 4;
-    const int dims[4] = {1, 1, kHeight, padded};
-    cv::Mat blob(4, dims, CV_32F, cv::Scalar(0));
-    float* p = blob.ptr<float>();
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            p[size_t(y) * size_t(padded) + size_t(x)] = (255.f - view[size_t(y) * size_t(width) + size_t(x)]) / 255.f;
-    cv::Mat result;
-    try {
-        impl_->net.setInput(blob);
-        result = impl_->net.forward();
-    } catch (const cv::Exception&) {
+    int padded = 0;
+    const std::vector<float> line = networkInput(view, width, height, padded);
+    StepLogProbs result;
+    if (!impl_->network || !impl_->network->run(line, kHeight, padded, result)
+        || result.classes != int(impl_->classes.size()))
         return out;
-    }
-    if (result.dims != 4 || result.size[3] != int(impl_->classes.size()))
-        return out;
-    const int steps = std::min(result.size[2], width / 4);
-    const int classes = result.size[3];
-    const float* lp = result.ptr<float>();
+    const int steps = std::min(result.steps, width / 4);
+    const int classes = result.classes;
+    const float* lp = result.values.data();
     int last = 0;
     double sum = 0;
     int count = 0;

@@ -1,7 +1,8 @@
 #pragma once
 // The engine's own line recogniser: a convolutional network trained on
 // rendered CAD lettering (ocrengine/training/), run through OpenCV's DNN
-// module. It reads one line view: 32 pixels high, dark on light, any width.
+// module or the own forward pass (LineNetwork.h). It reads one line view:
+// 32 pixels high, dark on light, any width.
 #include <memory>
 #include <string>
 #include <vector>

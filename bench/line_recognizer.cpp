@@ -1,0 +1,127 @@
+// bench-line-recognizer [--lines N] [--opencv-threads N]: the line recogniser's
+// network run by OpenCV's DNN module and by the own forward pass on the same
+// rendered lines (the training renderer's held-out face, seeded), in one run:
+// milliseconds per line of each (best of three rounds, the backends taking
+// turns), the largest difference of their (finite) log-probabilities and how many
+// lines decode to different text. The own pass runs on one thread; OpenCV on
+// one unless --opencv-threads says otherwise.
+#include "ocrengine/LineNetwork.h"
+#include "ocrengine/training/LineRenderer.h"
+
+#include <QFile>
+#include <QGuiApplication>
+
+#include <opencv2/core.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+struct Line {
+    std::vector<float> input;
+    int width = 0;  // padded
+};
+
+std::vector<char> fileBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    return std::vector<char>(bytes.begin(), bytes.end());
+}
+
+// Seconds for one pass over the lines; the results kept.
+double timeRun(LineNetwork& network, const std::vector<Line>& lines, std::vector<StepLogProbs>& out)
+{
+    out.resize(lines.size());
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (!network.run(lines[i].input, 32, lines[i].width, out[i]))
+            return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Best class per step, blanks and repeats collapsed: what the text decodes from.
+std::vector<int> bestPath(const StepLogProbs& p)
+{
+    std::vector<int> path;
+    int last = 0;
+    for (int t = 0; t < p.steps; ++t) {
+        const float* row = p.values.data() + size_t(t) * size_t(p.classes);
+        const int best = int(std::max_element(row, row + p.classes) - row);
+        if (best != 0 && best != last)
+            path.push_back(best);
+        last = best;
+    }
+    return path;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    int count = 200, opencvThreads = 1;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::string(argv[i]) == "--lines")
+            count = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::string(argv[i]) == "--opencv-threads")
+            opencvThreads = std::max(1, std::atoi(argv[i + 1]));
+    }
+    cv::setNumThreads(opencvThreads);
+    const QString source = QStringLiteral(MIRTEX_SOURCE_DIR);
+    const std::vector<char> model = fileBytes(source + "/ocrengine/model/recognizer.onnx");
+    auto own = makeOwnLineNetwork();
+    auto opencv = makeOpenCvLineNetwork();
+    if (!own->load(model) || !opencv->load(model)) {
+        std::fprintf(stderr, "cannot load %s/ocrengine/model/recognizer.onnx\n", MIRTEX_SOURCE_DIR);
+        return 1;
+    }
+    LineRendererData data;
+    QString error;
+    if (!loadRendererData(source + "/ocrengine/training", "/usr/share/librecad/fonts", LineSet::HeldOutFace, data,
+                          &error)) {
+        std::fprintf(stderr, "%s\n", error.toUtf8().constData());
+        return 1;
+    }
+    LineRenderer renderer(data, LineSet::HeldOutFace, 5);
+    std::vector<Line> lines;
+    double widths = 0;
+    for (int i = 0; i < count; ++i) {
+        const LineSample s = renderer.next();
+        Line line;
+        line.input = networkInput(s.pixels, s.width, s.height, line.width);
+        widths += line.width;
+        lines.push_back(std::move(line));
+    }
+    std::vector<StepLogProbs> a, b;
+    double bestOwn = 1e9, bestOpenCv = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        const double tOpenCv = timeRun(*opencv, lines, b), tOwn = timeRun(*own, lines, a);
+        if (tOwn < 0 || tOpenCv < 0) {
+            std::fprintf(stderr, "a network failed on a line\n");
+            return 1;
+        }
+        bestOwn = std::min(bestOwn, tOwn);
+        bestOpenCv = std::min(bestOpenCv, tOpenCv);
+    }
+    float worst = 0;
+    int differentText = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        for (size_t k = 0; k < a[i].values.size(); ++k)
+            if (std::isfinite(b[i].values[k]))  // OpenCV gives -inf where the probability underflows
+                worst = std::max(worst, std::fabs(a[i].values[k] - b[i].values[k]));
+        differentText += bestPath(a[i]) != bestPath(b[i]);
+    }
+    const double perOwn = 1000 * bestOwn / count, perOpenCv = 1000 * bestOpenCv / count;
+    std::printf("%d lines, mean width %.0f px; OpenCV on %d thread(s), own pass on 1\n", count, widths / count,
+                opencvThreads);
+    std::printf("| backend | ms per line |\n|---|---|\n| OpenCV DNN | %.2f |\n| own pass | %.2f |\n", perOpenCv, perOwn);
+    std::printf("own / OpenCV: %.2f; largest log-probability difference %.2g; lines decoding differently: %d\n",
+                perOwn / perOpenCv, double(worst), differentText);
+    return 0;
+}

@@ -1,0 +1,113 @@
+#include "ocrengine/Gemm.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kDepthBlock = 256;  // a B panel's block stays in L1, A's block of all rows in L2
+
+// One tile: rows [0, kPanelRows) x columns [0, kPanelColumns) of C accumulated over
+// `depth` steps, added to `tile` (kPanelRows x kPanelColumns, row-major).
+template <typename Vec>
+__attribute__((always_inline)) inline void tileKernel(const float* a, const float* b, int depth, float* tile)
+{
+    constexpr int lanes = int(sizeof(Vec) / sizeof(float));
+    constexpr int perRow = kPanelColumns / lanes;
+    Vec acc[kPanelRows][perRow];
+    std::memcpy(acc, tile, sizeof acc);
+    for (int k = 0; k < depth; ++k) {
+        Vec bv[perRow];
+        std::memcpy(bv, b + size_t(k) * kPanelColumns, sizeof bv);
+        for (int r = 0; r < kPanelRows; ++r) {
+            const float av = a[size_t(k) * kPanelRows + size_t(r)];
+            for (int v = 0; v < perRow; ++v)
+                acc[r][v] += av * bv[v];
+        }
+    }
+    std::memcpy(tile, acc, sizeof acc);
+}
+
+template <typename Vec>
+__attribute__((always_inline)) inline void multiplyBody(const PackedRows& a, const float* bPanels, int columns,
+                                                        float* tiles)
+{
+    const int rowPanels = (a.rows + kPanelRows - 1) / kPanelRows;
+    const int columnPanels = (columns + kPanelColumns - 1) / kPanelColumns;
+    constexpr int tileSize = kPanelRows * kPanelColumns;
+    for (int k0 = 0; k0 < a.depth; k0 += kDepthBlock) {
+        const int depth = std::min(kDepthBlock, a.depth - k0);
+        for (int j = 0; j < columnPanels; ++j) {
+            const float* b = bPanels + (size_t(j) * size_t(a.depth) + size_t(k0)) * kPanelColumns;
+            for (int i = 0; i < rowPanels; ++i)
+                tileKernel<Vec>(a.panels.data() + (size_t(i) * size_t(a.depth) + size_t(k0)) * kPanelRows, b, depth,
+                                tiles + (size_t(j) * size_t(rowPanels) + size_t(i)) * tileSize);
+        }
+    }
+}
+
+typedef float Vec8 __attribute__((vector_size(32)));
+typedef float Vec4 __attribute__((vector_size(16)));
+
+__attribute__((target("avx2,fma"))) void multiplyAvx2(const PackedRows& a, const float* b, int columns, float* tiles)
+{
+    multiplyBody<Vec8>(a, b, columns, tiles);
+}
+
+void multiplyBaseline(const PackedRows& a, const float* b, int columns, float* tiles)
+{
+    multiplyBody<Vec4>(a, b, columns, tiles);
+}
+
+bool hasAvx2()
+{
+    static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return yes;
+}
+
+}  // namespace
+
+PackedRows packRows(const float* a, int rows, int depth)
+{
+    PackedRows p;
+    p.rows = rows;
+    p.depth = depth;
+    const int panels = (rows + kPanelRows - 1) / kPanelRows;
+    p.panels.assign(size_t(panels) * size_t(depth) * kPanelRows, 0.f);
+    for (int r = 0; r < rows; ++r)
+        for (int k = 0; k < depth; ++k)
+            p.panels[(size_t(r / kPanelRows) * size_t(depth) + size_t(k)) * kPanelRows + size_t(r % kPanelRows)] =
+                a[size_t(r) * size_t(depth) + size_t(k)];
+    return p;
+}
+
+void multiplyPacked(const PackedRows& a, const float* bPanels, int columns, const float* bias, bool clampAtZero,
+                    float* c)
+{
+    const int rowPanels = (a.rows + kPanelRows - 1) / kPanelRows;
+    const int columnPanels = (columns + kPanelColumns - 1) / kPanelColumns;
+    constexpr int tileSize = kPanelRows * kPanelColumns;
+    // Tiles start at the bias and are scattered into C when complete.
+    std::vector<float> tiles(size_t(rowPanels) * size_t(columnPanels) * tileSize);
+    for (int j = 0; j < columnPanels; ++j)
+        for (int i = 0; i < rowPanels; ++i)
+            for (int r = 0; r < kPanelRows; ++r) {
+                const int row = i * kPanelRows + r;
+                const float start = bias && row < a.rows ? bias[row] : 0.f;
+                float* t = tiles.data() + (size_t(j) * size_t(rowPanels) + size_t(i)) * tileSize + r * kPanelColumns;
+                std::fill(t, t + kPanelColumns, start);
+            }
+    if (hasAvx2())
+        multiplyAvx2(a, bPanels, columns, tiles.data());
+    else
+        multiplyBaseline(a, bPanels, columns, tiles.data());
+    for (int j = 0; j < columnPanels; ++j)
+        for (int i = 0; i < rowPanels; ++i)
+            for (int r = 0; r < kPanelRows && i * kPanelRows + r < a.rows; ++r) {
+                const float* t = tiles.data() + (size_t(j) * size_t(rowPanels) + size_t(i)) * tileSize + r * kPanelColumns;
+                float* out = c + size_t(i * kPanelRows + r) * size_t(columns) + size_t(j) * kPanelColumns;
+                const int n = std::min(kPanelColumns, columns - j * kPanelColumns);
+                for (int x = 0; x < n; ++x)
+                    out[x] = clampAtZero ? std::max(t[x], 0.f) : t[x];
+            }
+}

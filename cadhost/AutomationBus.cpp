@@ -128,8 +128,8 @@ QString handlePath(quint64 handle) { return kDocPath + "/Entities/" + QString::n
 
 }  // namespace
 
-AutomationBus::AutomationBus(HostState& state, HostUi& ui, QDBusConnection connection)
-    : m_state(state), m_ui(ui), m_connection(connection)
+AutomationBus::AutomationBus(HostState& state, HostUi& ui)
+    : m_state(state), m_ui(ui)
 {
     qDBusRegisterMetaType<QList<double>>();
     qDBusRegisterMetaType<QList<QList<double>>>();
@@ -146,17 +146,33 @@ std::optional<QPointF> AutomationBus::takeAnsweredPick()
     return m_answers.takeFirst();
 }
 
-lisp::ObjectReply AutomationBus::callInProcess(const QString& path, const QString& kind, const QString& member,
-                                               const QVariantList& args)
+namespace {
+
+// A call as the bus would deliver it, for callers that are not on the bus.
+QDBusMessage localCall(const QString& path, const QString& kind, const QString& member, const QVariantList& args)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(QString(), path, kInterface, kind);
     QVariantList arguments{member};
     if (kind == "Invoke") arguments << QVariant(args);
     else arguments << args;
     call.setArguments(arguments);
+    return call;
+}
+
+}  // namespace
+
+QDBusMessage AutomationBus::callFromTransport(const QString& path, const QString& kind, const QString& member,
+                                              const QVariantList& args, bool& delayed, const LateReply& late)
+{
+    return dispatch(localCall(path, kind, member, args), delayed, late);
+}
+
+lisp::ObjectReply AutomationBus::callInProcess(const QString& path, const QString& kind, const QString& member,
+                                               const QVariantList& args)
+{
     const int failCount = std::exchange(m_failCount, 0);  // injected failures are meant for bus clients
     bool delayed = false;
-    const QDBusMessage reply = dispatch(call, delayed);
+    const QDBusMessage reply = dispatch(localCall(path, kind, member, args), delayed, [](const QDBusMessage&) {});
     m_failCount = failCount;
     lisp::ObjectReply out;
     if (delayed) out.error = "Failed: picks are not available to LISP here";
@@ -169,12 +185,12 @@ lisp::ObjectReply AutomationBus::callInProcess(const QString& path, const QStrin
 bool AutomationBus::handleMessage(const QDBusMessage& message, const QDBusConnection& connection)
 {
     bool delayed = false;
-    const QDBusMessage reply = dispatch(message, delayed);
+    const QDBusMessage reply = dispatch(message, delayed, [connection](const QDBusMessage& late) { connection.send(late); });
     if (!delayed) connection.send(reply);
     return true;
 }
 
-QDBusMessage AutomationBus::dispatch(const QDBusMessage& m, bool& delayed)
+QDBusMessage AutomationBus::dispatch(const QDBusMessage& m, bool& delayed, const LateReply& late)
 {
     const QString path = m.path();
     if (path == "/Test" && m.interface() == kTestInterface) return handleTest(m);
@@ -204,7 +220,7 @@ QDBusMessage AutomationBus::dispatch(const QDBusMessage& m, bool& delayed)
 
     if (path == "/Application") return application(m, kind, member, args);
     if (path == kDocPath) return document(m, kind, member, args);
-    if (path == kDocPath + "/Utility" && kind == "Invoke") return utility(m, member, args, delayed);
+    if (path == kDocPath + "/Utility" && kind == "Invoke") return utility(m, member, args, delayed, late);
     if (path == kDocPath + "/ModelSpace" && kind == "Invoke") return modelSpace(m, member, args);
     if (path == kDocPath + "/Layers") return layers(m, kind, member, args);
     if (path.startsWith(kDocPath + "/Layers/")) {
@@ -303,7 +319,8 @@ QDBusMessage AutomationBus::document(const QDBusMessage& m, const QString& kind,
     return error(m, "UnknownMember", member);
 }
 
-QDBusMessage AutomationBus::utility(const QDBusMessage& m, const QString& member, const QVariantList& args, bool& delayed)
+QDBusMessage AutomationBus::utility(const QDBusMessage& m, const QString& member, const QVariantList& args, bool& delayed,
+                                    const LateReply& late)
 {
     std::optional<QPointF> base;
     std::optional<QString> prompt;
@@ -326,9 +343,8 @@ QDBusMessage AutomationBus::utility(const QDBusMessage& m, const QString& member
     if (const auto answer = takeAnsweredPick()) return invokeReply(m, {point3(snapped(*answer))});
     delayed = true;
     const QDBusMessage call = m;
-    QDBusConnection connection = m_connection;
-    m_ui.startPick(*prompt, member == "GetCorner" ? base : std::nullopt, [call, connection, snapped](std::optional<QPointF> p) {
-        connection.send(p ? invokeReply(call, {point3(snapped(*p))}) : error(call, "Cancelled", "cancelled"));
+    m_ui.startPick(*prompt, member == "GetCorner" ? base : std::nullopt, [call, late, snapped](std::optional<QPointF> p) {
+        late(p ? invokeReply(call, {point3(snapped(*p))}) : error(call, "Cancelled", "cancelled"));
     });
     return {};
 }

@@ -9,9 +9,11 @@
 #include <QDBusVirtualObject>
 #include <QList>
 
+#include <functional>
+
 class AutomationBus : public QDBusVirtualObject {
 public:
-    AutomationBus(HostState& state, HostUi& ui, QDBusConnection connection);
+    AutomationBus(HostState& state, HostUi& ui);
     QString introspect(const QString& path) const override;
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
     // Queued pick answers from the test interface, taken before asking the user.
@@ -20,13 +22,20 @@ public:
     // dispatched directly, without the bus and without injected failures.
     lisp::ObjectReply callInProcess(const QString& path, const QString& kind, const QString& member,
                                     const QVariantList& args);
+    // Where a reply goes that is made after the call has returned (a pick the user answers).
+    using LateReply = std::function<void(const QDBusMessage& reply)>;
+    // A call from another transport (the loopback socket): the same objects,
+    // injected failures included. With delayed set, the reply comes through late.
+    QDBusMessage callFromTransport(const QString& path, const QString& kind, const QString& member,
+                                   const QVariantList& args, bool& delayed, const LateReply& late);
 
 private:
-    QDBusMessage dispatch(const QDBusMessage& message, bool& delayed);
+    QDBusMessage dispatch(const QDBusMessage& message, bool& delayed, const LateReply& late);
     QDBusMessage handleTest(const QDBusMessage& message);
     QDBusMessage application(const QDBusMessage& m, const QString& kind, const QString& member, const QVariantList& args);
     QDBusMessage document(const QDBusMessage& m, const QString& kind, const QString& member, const QVariantList& args);
-    QDBusMessage utility(const QDBusMessage& m, const QString& member, const QVariantList& args, bool& delayed);
+    QDBusMessage utility(const QDBusMessage& m, const QString& member, const QVariantList& args, bool& delayed,
+                         const LateReply& late);
     QDBusMessage layers(const QDBusMessage& m, const QString& kind, const QString& member, const QVariantList& args);
     QDBusMessage layer(const QDBusMessage& m, int index, const QString& kind, const QString& member, const QVariantList& args);
     QDBusMessage modelSpace(const QDBusMessage& m, const QString& member, const QVariantList& args);
@@ -34,7 +43,6 @@ private:
 
     HostState& m_state;
     HostUi& m_ui;
-    QDBusConnection m_connection;
     QList<QPointF> m_answers;
     int m_failCount = 0;
     QString m_failKind;

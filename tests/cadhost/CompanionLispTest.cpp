@@ -127,7 +127,7 @@ protected:
     HostState state;
     NoWindow ui;
     CommandInterpreter commands{state};
-    AutomationBus bus{state, ui, QDBusConnection(QString())};
+    AutomationBus bus{state, ui};
     QStringList answers, prompts;
     QString clipboard;
 };

@@ -1,9 +1,7 @@
 #include "CadConnection.h"
+#include "CadLookup.h"
 #include "output/TrustedPaths.h"
-#include "platform/ProgIdBusName.h"
 #include "platform/WindowSystem.h"
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QThread>
 #include <exception>
 
@@ -11,23 +9,6 @@ namespace {
 
 constexpr int kWindowMinimised = 2;
 constexpr int kWindowMaximised = 3;
-
-// The bus's own answer, within milliseconds: does anybody serve the name?
-bool nameHasOwner(const QString& busName)
-{
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return false;
-    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                      QStringLiteral("/org/freedesktop/DBus"),
-                                                      QStringLiteral("org.freedesktop.DBus"),
-                                                      QStringLiteral("NameHasOwner"));
-    ask.setAutoStartService(false);
-    ask << busName;
-    const QDBusMessage reply = bus.call(ask, QDBus::Block, CadObject::kCallTimeoutMs);
-    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
-           && reply.arguments().first().toBool();
-}
 
 void activateCad(const CadObject& application)
 {
@@ -51,13 +32,12 @@ QString asciiUpper(const QString& s)
 bool connectCad(const QString& progId, CadObject& application, bool activate)
 {
     try {
-        const QString busName = progIdToBusName(progId);
-        if (!nameHasOwner(busName))
+        const std::optional<CadObject> found = findRunningCad(progId);
+        if (!found)
             return false;
-        const CadObject found(busName, QStringLiteral("/Application"));
         if (activate)
-            activateCad(found);
-        application = found;
+            activateCad(*found);
+        application = *found;
         return true;
     } catch (const std::exception&) {
         return false;

@@ -1,8 +1,7 @@
 #include "CallRetry.h"
 #include "CadError.h"
 #include "MessageFilter.h"
-#include <QElapsedTimer>
-#include <QThread>
+#include "RetryPolicy.h"
 
 namespace {
 
@@ -22,18 +21,7 @@ quint32 rejectType(const QDBusMessage& reply)
 
 QDBusMessage callWithRetryPolicy(const std::function<QDBusMessage()>& attempt)
 {
-    QElapsedTimer sinceFirst;
-    sinceFirst.start();
-    while (true) {
-        const QDBusMessage reply = attempt();
-        const quint32 type = rejectType(reply);
-        if (type == 0)
-            return reply;
-        const std::shared_ptr<IMessageFilter> filter = registeredMessageFilter();
-        const qint32 delay = filter ? filter->RetryRejectedCall(0, quint32(sinceFirst.elapsed()), type) : -1;
-        if (delay < 0)
-            throw CadError(QString::fromLatin1(CadErrorName::CallRejected),
-                           QStringLiteral("call rejected (") + reply.errorMessage() + QLatin1Char(')'));
-        QThread::msleep(ulong(delay));
-    }
+    QDBusMessage reply;
+    retryRejectedCalls([&] { reply = attempt(); return rejectType(reply); }, [&] { return reply.errorMessage(); });
+    return reply;
 }

@@ -1,0 +1,34 @@
+#pragma once
+// The COM side of the busy policy: while an automation call is out, the
+// thread's COM message filter is one that answers as the registered
+// MessageFilter.h filter does (retry a busy CAD every 1000 ms, give up a
+// refused call, hold back input), and as COM's default without one.
+#include <objidl.h>
+
+class ComMessageFilter : public IMessageFilter {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+
+    DWORD STDMETHODCALLTYPE HandleInComingCall(DWORD callType, HTASK caller, DWORD tickCount,
+                                               LPINTERFACEINFO interfaceInfo) override;
+    DWORD STDMETHODCALLTYPE RetryRejectedCall(HTASK callee, DWORD tickCount, DWORD rejectType) override;
+    DWORD STDMETHODCALLTYPE MessagePending(HTASK callee, DWORD tickCount, DWORD pendingType) override;
+
+private:
+    LONG m_references = 1;
+};
+
+// Registers a ComMessageFilter with CoRegisterMessageFilter for its lifetime
+// and puts the thread's earlier filter back afterwards.
+class ComMessageFilterScope {
+public:
+    ComMessageFilterScope();
+    ~ComMessageFilterScope();
+    ComMessageFilterScope(const ComMessageFilterScope&) = delete;
+    ComMessageFilterScope& operator=(const ComMessageFilterScope&) = delete;
+
+private:
+    IMessageFilter* m_previous = nullptr;
+};

@@ -1,8 +1,8 @@
 // bench-line-recognizer [--lines N] [--opencv-threads N]: the line recogniser's
 // network run by OpenCV's DNN module and by the own forward pass on the same
 // rendered lines (the training renderer's held-out face, seeded), in one run:
-// milliseconds per line of each (best of three rounds, the backends taking
-// turns), the largest difference of their (finite) log-probabilities and how many
+// milliseconds per line of each, wall and CPU time (best of three rounds, the
+// backends taking turns), the largest difference of their (finite) log-probabilities and how many
 // lines decode to different text. The own pass runs on one thread; OpenCV on
 // one unless --opencv-threads says otherwise.
 #include "ocrengine/LineNetwork.h"
@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -34,15 +35,21 @@ std::vector<char> fileBytes(const QString& path)
     return std::vector<char>(bytes.begin(), bytes.end());
 }
 
-// Seconds for one pass over the lines; the results kept.
-double timeRun(LineNetwork& network, const std::vector<Line>& lines, std::vector<StepLogProbs>& out)
+struct Seconds {
+    double wall = 0, cpu = 0;  // CPU time of the process: steadier on a loaded machine
+};
+
+// One pass over the lines; the results kept. Negative when a line fails.
+Seconds timeRun(LineNetwork& network, const std::vector<Line>& lines, std::vector<StepLogProbs>& out)
 {
     out.resize(lines.size());
     const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpuStart = std::clock();
     for (size_t i = 0; i < lines.size(); ++i)
         if (!network.run(lines[i].input, 32, lines[i].width, out[i]))
-            return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            return {-1, -1};
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            double(std::clock() - cpuStart) / CLOCKS_PER_SEC};
 }
 
 // Best class per step, blanks and repeats collapsed: what the text decodes from.
@@ -99,15 +106,15 @@ int main(int argc, char** argv)
         lines.push_back(std::move(line));
     }
     std::vector<StepLogProbs> a, b;
-    double bestOwn = 1e9, bestOpenCv = 1e9;
+    Seconds bestOwn{1e9, 1e9}, bestOpenCv{1e9, 1e9};
     for (int round = 0; round < 3; ++round) {
-        const double tOpenCv = timeRun(*opencv, lines, b), tOwn = timeRun(*own, lines, a);
-        if (tOwn < 0 || tOpenCv < 0) {
+        const Seconds tOpenCv = timeRun(*opencv, lines, b), tOwn = timeRun(*own, lines, a);
+        if (tOwn.wall < 0 || tOpenCv.wall < 0) {
             std::fprintf(stderr, "a network failed on a line\n");
             return 1;
         }
-        bestOwn = std::min(bestOwn, tOwn);
-        bestOpenCv = std::min(bestOpenCv, tOpenCv);
+        bestOwn = {std::min(bestOwn.wall, tOwn.wall), std::min(bestOwn.cpu, tOwn.cpu)};
+        bestOpenCv = {std::min(bestOpenCv.wall, tOpenCv.wall), std::min(bestOpenCv.cpu, tOpenCv.cpu)};
     }
     float worst = 0;
     int differentText = 0;
@@ -117,11 +124,14 @@ int main(int argc, char** argv)
                 worst = std::max(worst, std::fabs(a[i].values[k] - b[i].values[k]));
         differentText += bestPath(a[i]) != bestPath(b[i]);
     }
-    const double perOwn = 1000 * bestOwn / count, perOpenCv = 1000 * bestOpenCv / count;
+    const auto perLine = [count](double seconds) { return 1000 * seconds / count; };
     std::printf("%d lines, mean width %.0f px; OpenCV on %d thread(s), own pass on 1\n", count, widths / count,
                 opencvThreads);
-    std::printf("| backend | ms per line |\n|---|---|\n| OpenCV DNN | %.2f |\n| own pass | %.2f |\n", perOpenCv, perOwn);
-    std::printf("own / OpenCV: %.2f; largest log-probability difference %.2g; lines decoding differently: %d\n",
-                perOwn / perOpenCv, double(worst), differentText);
+    std::printf("| backend | ms per line (wall) | CPU ms per line |\n|---|---|---|\n");
+    std::printf("| OpenCV DNN | %.2f | %.2f |\n| own pass | %.2f | %.2f |\n", perLine(bestOpenCv.wall),
+                perLine(bestOpenCv.cpu), perLine(bestOwn.wall), perLine(bestOwn.cpu));
+    std::printf("own / OpenCV: %.2f wall, %.2f CPU; largest log-probability difference %.2g; lines decoding "
+                "differently: %d\n",
+                bestOwn.wall / bestOpenCv.wall, bestOwn.cpu / bestOpenCv.cpu, double(worst), differentText);
     return 0;
 }

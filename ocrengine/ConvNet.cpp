@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
@@ -223,11 +224,15 @@ bool runTranspose(const ConvNet::Step& s, const NetTensor& x, NetTensor& y)
         inStride[i - 1] = inStride[i] * size_t(x.shape[i]);
     for (size_t i = 0; i < rank; ++i)
         along[i] = inStride[size_t(s.perm[i])];
+    // Rows along the last output axis, the axes before it counted like an odometer.
+    const int inner = shape[rank - 1];
+    const size_t step = along[rank - 1];
     std::vector<int> index(rank, 0);
     size_t from = 0;
-    for (float& v : y.data) {
-        v = x.data[from];
-        for (size_t i = rank; i-- > 0;) {
+    for (float* row = y.data.data(); row < y.data.data() + y.data.size(); row += inner) {
+        for (int j = 0; j < inner; ++j)
+            row[j] = x.data[from + size_t(j) * step];
+        for (size_t i = rank - 1; i-- > 0;) {
             from += along[i];
             if (++index[i] < shape[i])
                 break;
@@ -236,6 +241,54 @@ bool runTranspose(const ConvNet::Step& s, const NetTensor& x, NetTensor& y)
         }
     }
     return true;
+}
+
+typedef float Floats4 __attribute__((vector_size(16)));
+typedef int32_t Ints4 __attribute__((vector_size(16)));
+constexpr size_t kLanes = 4;
+
+// e^x for x <= 0 to a few units in the last place, four at a time (glibc's expf
+// is scalar and slow where it underflows, as it does for most classes).
+inline Floats4 expNonPositive(Floats4 x)
+{
+    const Floats4 low = Floats4{} - 80.f;  // e^-80 adds nothing to a sum that holds 1; lower gives slow subnormals
+    x = x < low ? low : x;
+    const Ints4 n = __builtin_convertvector(x * 1.44269504f - 0.5f, Ints4);  // x = n ln 2 + r, |r| <= ln 2 / 2
+    const Floats4 nf = __builtin_convertvector(n, Floats4);
+    const Floats4 r = (x - nf * 0.693359375f) + nf * 2.12194440e-4f;
+    Floats4 p = Floats4{} + 1.9875691500e-4f;
+    p = p * r + 1.3981999507e-3f;
+    p = p * r + 8.3334519073e-3f;
+    p = p * r + 4.1665795894e-2f;
+    p = p * r + 1.6666665459e-1f;
+    p = p * r + 5.0000001201e-1f;
+    p = p * r * r + r + 1.f;
+    return p * reinterpret_cast<const Floats4&>(static_cast<const Ints4&>((n + 127) << 23));
+}
+
+// One row of contiguous values, four lanes at a time.
+void logSoftmaxRow(float* v, size_t count)
+{
+    const size_t whole = count / kLanes * kLanes;
+    float peak = -std::numeric_limits<float>::infinity();
+    for (size_t i = 0; i < count; ++i)
+        peak = std::max(peak, v[i]);
+    Floats4 sums{};
+    for (size_t i = 0; i < whole; i += kLanes) {
+        Floats4 x;
+        std::memcpy(&x, v + i, sizeof x);
+        sums += expNonPositive(x - peak);
+    }
+    Floats4 tail = Floats4{} - 100.f;  // e^-100 counts as nothing
+    for (size_t i = whole; i < count; ++i)
+        tail[i - whole] = v[i] - peak;
+    sums += expNonPositive(tail);
+    float sum = 0;
+    for (size_t j = 0; j < kLanes; ++j)
+        sum += sums[j];
+    const float shift = peak + std::log(sum);
+    for (size_t i = 0; i < count; ++i)
+        v[i] -= shift;
 }
 
 bool runLogSoftmax(const ConvNet::Step& s, const NetTensor& x, NetTensor& y)
@@ -247,19 +300,21 @@ bool runLogSoftmax(const ConvNet::Step& s, const NetTensor& x, NetTensor& y)
     size_t outer = 1, count = 1, inner = 1;
     for (int i = 0; i < rank; ++i)
         (i < axis ? outer : i == axis || s.flattenFromAxis ? count : inner) *= size_t(x.shape[size_t(i)]);
+    // Rows of contiguous values: the axis moved last first where it is not.
     y = x;
+    std::vector<float> row(count);
     for (size_t o = 0; o < outer; ++o)
         for (size_t in = 0; in < inner; ++in) {
             float* v = y.data.data() + o * count * inner + in;
-            float peak = -std::numeric_limits<float>::infinity();
+            if (inner == 1) {
+                logSoftmaxRow(v, count);
+                continue;
+            }
             for (size_t i = 0; i < count; ++i)
-                peak = std::max(peak, v[i * inner]);
-            double sum = 0;
+                row[i] = v[i * inner];
+            logSoftmaxRow(row.data(), count);
             for (size_t i = 0; i < count; ++i)
-                sum += std::exp(double(v[i * inner] - peak));
-            const float shift = peak + float(std::log(sum));
-            for (size_t i = 0; i < count; ++i)
-                v[i * inner] -= shift;
+                v[i * inner] = row[i];
         }
     return true;
 }

@@ -1,31 +1,55 @@
 #include "ocrengine/Gemm.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
 constexpr int kDepthBlock = 256;  // a B panel's block stays in L1, A's block of all rows in L2
 
+// Unaligned vector access.
+template <typename Vec> inline Vec load(const float* p)
+{
+    Vec v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+template <typename Vec> inline void store(float* p, Vec v) { __builtin_memcpy(p, &v, sizeof v); }
+
 // One tile: rows [0, kPanelRows) x columns [0, kPanelColumns) of C accumulated over
-// `depth` steps, added to `tile` (kPanelRows x kPanelColumns, row-major).
+// `depth` steps, added to `tile` (kPanelRows x kPanelColumns, row-major). The
+// accumulators are plain locals so that they stay in registers.
 template <typename Vec>
 __attribute__((always_inline)) inline void tileKernel(const float* a, const float* b, int depth, float* tile)
 {
     constexpr int lanes = int(sizeof(Vec) / sizeof(float));
     constexpr int perRow = kPanelColumns / lanes;
-    Vec acc[kPanelRows][perRow];
-    std::memcpy(acc, tile, sizeof acc);
-    for (int k = 0; k < depth; ++k) {
-        Vec bv[perRow];
-        std::memcpy(bv, b + size_t(k) * kPanelColumns, sizeof bv);
-        for (int r = 0; r < kPanelRows; ++r) {
-            const float av = a[size_t(k) * kPanelRows + size_t(r)];
-            for (int v = 0; v < perRow; ++v)
-                acc[r][v] += av * bv[v];
+    static_assert(kPanelRows == 6 && perRow >= 2 && perRow % 2 == 0);
+    for (int half = 0; half < perRow; half += 2) {
+        float* t = tile + half * lanes;
+        Vec c00 = load<Vec>(t), c01 = load<Vec>(t + lanes);
+        Vec c10 = load<Vec>(t + kPanelColumns), c11 = load<Vec>(t + kPanelColumns + lanes);
+        Vec c20 = load<Vec>(t + 2 * kPanelColumns), c21 = load<Vec>(t + 2 * kPanelColumns + lanes);
+        Vec c30 = load<Vec>(t + 3 * kPanelColumns), c31 = load<Vec>(t + 3 * kPanelColumns + lanes);
+        Vec c40 = load<Vec>(t + 4 * kPanelColumns), c41 = load<Vec>(t + 4 * kPanelColumns + lanes);
+        Vec c50 = load<Vec>(t + 5 * kPanelColumns), c51 = load<Vec>(t + 5 * kPanelColumns + lanes);
+        const float* ak = a;
+        const float* bk = b + half * lanes;
+        for (int k = 0; k < depth; ++k, ak += kPanelRows, bk += kPanelColumns) {
+            const Vec b0 = load<Vec>(bk), b1 = load<Vec>(bk + lanes);
+            c00 += ak[0] * b0; c01 += ak[0] * b1;
+            c10 += ak[1] * b0; c11 += ak[1] * b1;
+            c20 += ak[2] * b0; c21 += ak[2] * b1;
+            c30 += ak[3] * b0; c31 += ak[3] * b1;
+            c40 += ak[4] * b0; c41 += ak[4] * b1;
+            c50 += ak[5] * b0; c51 += ak[5] * b1;
         }
+        store(t, c00), store(t + lanes, c01);
+        store(t + kPanelColumns, c10), store(t + kPanelColumns + lanes, c11);
+        store(t + 2 * kPanelColumns, c20), store(t + 2 * kPanelColumns + lanes, c21);
+        store(t + 3 * kPanelColumns, c30), store(t + 3 * kPanelColumns + lanes, c31);
+        store(t + 4 * kPanelColumns, c40), store(t + 4 * kPanelColumns + lanes, c41);
+        store(t + 5 * kPanelColumns, c50), store(t + 5 * kPanelColumns + lanes, c51);
     }
-    std::memcpy(tile, acc, sizeof acc);
 }
 
 template <typename Vec>

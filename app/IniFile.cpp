@@ -46,6 +46,12 @@ IniFile::IniFile(const QString& path) : m_path(path) {
         if (nl < 0) {
             line.raw = bytes.mid(pos);
             pos = bytes.size();
+            // A CR at the very end closes the last line: once a line follows it
+            // and the CR becomes a CRLF, the line must still read the same.
+            if (line.raw.endsWith('\r')) {
+                line.raw.chop(1);
+                line.eol = "\r";
+            }
         } else {
             qsizetype end = nl;
             if (end > pos && bytes[end - 1] == '\r') {
@@ -158,14 +164,21 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         m_dirty = true;
         const int at = sectionEnd(s);
         // The line before the new one may be the file's last, without a break.
-        if (m_lines[size_t(at - 1)].eol.isEmpty()) m_lines[size_t(at - 1)].eol = m_newline;
+        endLine(m_lines[size_t(at - 1)]);
         m_lines.insert(m_lines.begin() + at, makeLine(text));
         return;
     }
     m_dirty = true;
-    if (!m_lines.empty() && m_lines.back().eol.isEmpty()) m_lines.back().eol = m_newline;
+    if (!m_lines.empty()) endLine(m_lines.back());
     m_lines.push_back(makeLine(u'[' + trimBlanks(section) + u']'));
     m_lines.push_back(makeLine(text));
+}
+
+void IniFile::endLine(Line& line) const {
+    if (line.eol.isEmpty())
+        line.eol = m_newline;
+    else if (line.eol == "\r")
+        line.eol = "\r\n";
 }
 
 bool IniFile::save() const {

@@ -31,7 +31,7 @@ public:
 private:
     struct Line {
         QByteArray raw;   // as in the file, without its line break
-        QByteArray eol;   // "\r\n", "\n" or empty for a last line without one
+        QByteArray eol;   // "\r\n", "\n"; for the last line also "\r" or empty
         QString text;     // decoded
     };
     struct KeyLine {
@@ -43,6 +43,7 @@ private:
     int findSection(const QString& section) const;          // index of the header line or -1
     int findKey(int sectionLine, const QString& key) const;  // index of the key line or -1
     int sectionEnd(int sectionLine) const;  // index after the section's last non-blank line
+    void endLine(Line& line) const;         // gives the file's last line a full break before another follows
     QByteArray encode(const QString& text) const;
     Line makeLine(const QString& text) const;
 

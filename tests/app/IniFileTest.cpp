@@ -109,6 +109,32 @@ TEST_F(IniFileTest, ALoneCrInsideALineReadsAsTheBlankItIsWrittenAs) {
     }
 }
 
+// A CR that ends the file closes its last line: a header "[Form" read before
+// a key is added must be the same section once the CR has become a CRLF.
+TEST_F(IniFileTest, ACrAtTheEndOfTheFileEndsTheLastLine) {
+    const struct {
+        QByteArray file, written;
+    } cases[] = {{"[Form\r", "[Form\r\nLeft=5\n"},
+                 {"[Form]\r\nTop=1\r", "[Form]\r\nTop=1\r\nLeft=5\r\n"},
+                 {"[Form]\nTop=1", "[Form]\nTop=1\nLeft=5\n"}};
+    for (const auto& c : cases) {
+        writeAll(path(), c.file);
+        {
+            IniFile ini(path());
+            ini.writeString("Form", "Left", "5");
+            ASSERT_TRUE(ini.save());
+        }
+        EXPECT_EQ(readAll(path()), c.written) << c.file.toStdString();
+        {
+            IniFile ini(path());
+            EXPECT_EQ(ini.readString("Form", "Left", "d"), "5") << c.file.toStdString();
+            ini.writeString("Form", "Left", "5");
+            ASSERT_TRUE(ini.save());
+        }
+        EXPECT_EQ(readAll(path()), c.written) << c.file.toStdString();
+    }
+}
+
 TEST_F(IniFileTest, ShiftJisFileIsReadAndWrittenBackInShiftJis) {
     const QString name = QString::fromUtf8("部分一致");
     QByteArray bytes = "[TargetCAD]\r\nName=" + toCp932(name) + "\r\n[Text]\r\nAttn=" +

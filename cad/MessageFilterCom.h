@@ -7,6 +7,7 @@
 
 class ComMessageFilter : public IMessageFilter {
 public:
+    virtual ~ComMessageFilter() = default;  // released through Release()
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
     ULONG STDMETHODCALLTYPE AddRef() override;
     ULONG STDMETHODCALLTYPE Release() override;

@@ -4,7 +4,8 @@
 // Tesseract too, keeping the surer reading (Tesseract reads much ordinary
 // Japanese in faces the recogniser never saw better); otherwise with
 // Tesseract alone. MIRTEX_OCR_READER=tesseract or =own picks one reader
-// alone (benchmarks compare them).
+// alone (benchmarks compare them). Builds without Tesseract read with the
+// own recogniser alone.
 #include "ocrengine/InkImage.h"
 #include "ocrengine/LineReader.h"
 #include "ocrengine/LineRecognizer.h"
@@ -41,6 +42,8 @@ enum class Readers { Both, Own, Tesseract };
 
 Readers readersWanted(bool ownAvailable)
 {
+    if (!tesseractAvailable())
+        return Readers::Own;  // a build without Tesseract: no second reading of unsure blocks
     if (!ownAvailable)
         return Readers::Tesseract;
     const char* choice = std::getenv("MIRTEX_OCR_READER");
@@ -62,6 +65,8 @@ OCR_EXPORT void* mirtexRecognizerCreate(const std::vector<std::pair<std::string,
     const std::vector<char>* charset = fileNamed(*files, kCharsetFile);
     const Readers wanted = readersWanted(network && charset);
     if (wanted != Readers::Tesseract) {
+        if (!network || !charset)
+            return nullptr;
         reader->own = std::make_unique<LineRecognizer>();
         if (!reader->own->load(*network, std::string(charset->begin(), charset->end())))
             return nullptr;

@@ -196,6 +196,8 @@ Reading readBlock(Recognizer& rec, const InkImage& ink, const TextLayout& layout
 
 }  // namespace
 
+bool tesseractAvailable() { return true; }
+
 void* createTesseractReader(const std::vector<std::pair<std::string, std::vector<char>>>* files)
 {
     if (!files)

@@ -4,11 +4,10 @@
 #include "app/StatusMemo.h"
 #include "capture/OcrFiles.h"
 #include "output/TextFile.h"
+#include "platform/DynamicLibrary.h"
 #include "results/CharChecks.h"
 
 #include <QFileInfo>
-
-#include <dlfcn.h>
 
 #include <cmath>
 #include <cstdint>
@@ -52,7 +51,7 @@ struct Engine {
 
 template <typename F> void bind(void* lib, const char* name, F& fn)
 {
-    void* sym = dlsym(lib, name);
+    void* sym = DynamicLibrary::symbol(lib, name);
     if (!sym)
         throw std::runtime_error(std::string("Entry point ") + name + " missing in " + OcrFiles::kEngineLibrary + ".");
     fn = reinterpret_cast<F>(sym);
@@ -62,8 +61,7 @@ template <typename F> void bind(void* lib, const char* name, F& fn)
 // library in use is always the one beside the executable.
 Engine loadEngine(const QString& folder)
 {
-    const QByteArray path = QFileInfo(folder + QString::fromLatin1(OcrFiles::kEngineLibrary)).absoluteFilePath().toLocal8Bit();
-    void* lib = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+    void* lib = DynamicLibrary::open(QFileInfo(folder + QString::fromLatin1(OcrFiles::kEngineLibrary)).filesystemAbsoluteFilePath());
     if (!lib)
         throw std::runtime_error(std::string("Failed to load ") + OcrFiles::kEngineLibrary + ".");
     Engine e{};

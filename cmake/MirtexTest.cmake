@@ -20,9 +20,9 @@ function(mirtex_add_test)
   if(T_DISPLAY OR T_BUS)
     # One X server, one window manager and one bus are shared: such tests run one at a time.
     list(APPEND props RESOURCE_LOCK desktop)
-  else()
+  elseif(NOT WIN32)
     list(APPEND props ENVIRONMENT QT_QPA_PLATFORM=offscreen)
-  endif()
+  endif()  # Windows builds have no offscreen plugin: Wine's display serves all tests
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -27,3 +27,13 @@ if(NOT QT_HOST_PATH_CMAKE_DIR AND EXISTS /usr/lib/x86_64-linux-gnu/cmake/Qt6Host
   set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH
       "CMake packages of the host Qt")
 endif()
+
+# pkg-config sees the mingw sysroot only, never the build machine's libraries.
+set(ENV{PKG_CONFIG_LIBDIR} /usr/${MIRTEX_MINGW_TRIPLE}/lib/pkgconfig)
+set(ENV{PKG_CONFIG_PATH} "")
+
+# Test programs run under Wine (scripts/test-windows.sh).
+find_program(MIRTEX_WINE wine)
+if(MIRTEX_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${MIRTEX_WINE})
+endif()

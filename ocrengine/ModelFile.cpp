@@ -13,7 +13,7 @@ template <typename T> void put(std::ofstream& out, T v) { out.write(reinterpret_
 template <typename T> bool get(std::ifstream& in, T& v) { return bool(in.read(reinterpret_cast<char*>(&v), sizeof v)); }
 }
 
-bool writeModelFile(const std::string& path, const std::string& key, const ModelFiles& files)
+bool writeModelFile(const std::filesystem::path& path, const std::string& key, const ModelFiles& files)
 {
     if (key.size() != kKeyLength)
         return false;
@@ -30,7 +30,7 @@ bool writeModelFile(const std::string& path, const std::string& key, const Model
     return bool(out);
 }
 
-bool readModelFile(const std::string& path, const std::string& key, ModelFiles& files)
+bool readModelFile(const std::filesystem::path& path, const std::string& key, ModelFiles& files)
 {
     files.clear();
     std::ifstream in(path, std::ios::binary);

@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,6 +8,6 @@
 // name length (uint32), name, size (uint64) and bytes. Little-endian.
 using ModelFiles = std::vector<std::pair<std::string, std::vector<char>>>;
 
-bool writeModelFile(const std::string& path, const std::string& key, const ModelFiles& files);
+bool writeModelFile(const std::filesystem::path& path, const std::string& key, const ModelFiles& files);
 // False when the file is unreadable, malformed or sealed with another key.
-bool readModelFile(const std::string& path, const std::string& key, ModelFiles& files);
+bool readModelFile(const std::filesystem::path& path, const std::string& key, ModelFiles& files);

@@ -3,8 +3,7 @@
 #include "capture/OcrFiles.h"
 #include "ocrengine/ModelFile.h"
 #include "ocrengine/Recognizer.h"
-
-#include <dlfcn.h>
+#include "platform/DynamicLibrary.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,7 +13,11 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#define OCR_EXPORT extern "C" __declspec(dllexport)
+#else
 #define OCR_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace {
 
@@ -41,14 +44,9 @@ constexpr int64_t kOk = 0;
 constexpr int64_t kFailed = 1;
 constexpr int32_t kTypeBgra = 3;
 
-std::string ownFolder()
+std::filesystem::path ownFolder()
 {
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&ownFolder), &info) || !info.dli_fname)
-        return {};
-    std::string path = info.dli_fname;
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    return DynamicLibrary::folderOf(reinterpret_cast<const void*>(&ownFolder));
 }
 
 struct RecognizerLibrary {
@@ -61,11 +59,11 @@ const RecognizerLibrary* recognizerLibrary()
 {
     static const RecognizerLibrary lib = [] {
         RecognizerLibrary l;
-        void* h = dlopen((ownFolder() + OcrFiles::kRuntimeLibrary).c_str(), RTLD_NOW | RTLD_LOCAL);
+        void* h = DynamicLibrary::open(ownFolder() / OcrFiles::kRuntimeLibrary);
         if (!h)
             return l;
-        l.create = reinterpret_cast<RecognizerCreateFn>(dlsym(h, kRecognizerCreateSymbol));
-        l.run = reinterpret_cast<RecognizerRunFn>(dlsym(h, kRecognizerRunSymbol));
+        l.create = reinterpret_cast<RecognizerCreateFn>(DynamicLibrary::symbol(h, kRecognizerCreateSymbol));
+        l.run = reinterpret_cast<RecognizerRunFn>(DynamicLibrary::symbol(h, kRecognizerRunSymbol));
         return l;
     }();
     return lib.create && lib.run ? &lib : nullptr;
@@ -74,10 +72,10 @@ const RecognizerLibrary* recognizerLibrary()
 // Models are loaded once per model path; later pipelines share the recogniser.
 // The cache is never destroyed: pipelines handed out may be run until the
 // process ends, and at exit their models stay reachable (not reported as leaks).
-void* recognizerFor(const std::string& modelPath, const std::string& key)
+void* recognizerFor(const std::filesystem::path& modelPath, const std::string& key)
 {
     static std::mutex mutex;
-    static auto& cache = *new std::map<std::pair<std::string, std::string>, void*>;
+    static auto& cache = *new std::map<std::pair<std::filesystem::path, std::string>, void*>;
     const RecognizerLibrary* lib = recognizerLibrary();
     if (!lib)
         return nullptr;
@@ -120,10 +118,10 @@ OCR_EXPORT int64_t CreateOcrPipeline(const char* modelName, const char* key, int
     if (!modelName || !key || !pipeline)
         return kFailed;
     const std::string name = modelName;
-    if (name.empty() || name.find('/') != std::string::npos)
+    if (name.empty() || std::filesystem::path(name).has_parent_path())
         return kFailed;
     (void)options;  // models are always loaded here: a pipeline is ready when created
-    void* rec = recognizerFor(ownFolder() + name, key);
+    void* rec = recognizerFor(ownFolder() / name, key);
     if (!rec)
         return kFailed;
     *pipeline = toHandle(new Pipeline{rec});

@@ -1,14 +1,13 @@
 #include "ocrengine/ConvNet.h"
 
+#include "ocrengine/Gemm.h"
 #include "ocrengine/OnnxGraph.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <map>
-#include <numeric>
 #include <set>
 #include <string>
 
@@ -444,7 +443,8 @@ bool compileLogSoftmax(const OnnxNode& node, int64_t opset, ConvNet::Step& s)
     return true;
 }
 
-// How many of the node's inputs are data (value slots) rather than weights.
+// One node as a step; dataInputs: how many of its inputs are values computed at
+// run time (the rest are weights, read here).
 bool compileNode(const OnnxNode& node, const OnnxGraph& g, ConvNet::Step& s, size_t& dataInputs)
 {
     dataInputs = 1;

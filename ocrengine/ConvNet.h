@@ -4,9 +4,7 @@
 // and stride), BatchNormalization (inference), Relu, MaxPool, Add, Transpose
 // and LogSoftmax, in single precision. A graph with any other operator, or
 // an attribute or input these do not take, is refused when loading.
-#include "ocrengine/Gemm.h"
-
-#include <memory>
+#include <utility>
 #include <string_view>
 #include <vector>
 

@@ -93,11 +93,12 @@ bool readTensor(std::string_view bytes, std::string& name, OnnxTensor& t)
         if (count > kMaxElements)
             return false;
     }
-    t.values.resize(size_t(count));
+    // The data must fill the shape exactly; checked before anything is allocated.
     if (type == kFloat) {
         const std::string_view data = raw.empty() ? floats : raw;
         if (data.size() != size_t(count) * 4)
             return false;
+        t.values.resize(size_t(count));
         std::memcpy(t.values.data(), data.data(), data.size());
         return true;
     }
@@ -106,12 +107,13 @@ bool readTensor(std::string_view bytes, std::string& name, OnnxTensor& t)
     if (raw.empty()) {  // half values stored one per int32
         if (halves.size() != size_t(count))
             return false;
-        for (size_t i = 0; i < halves.size(); ++i)
-            t.values[i] = halfToFloat(static_cast<unsigned short>(halves[i]));
+        for (int64_t h : halves)
+            t.values.push_back(halfToFloat(static_cast<unsigned short>(h)));
         return true;
     }
     if (raw.size() != size_t(count) * 2)
         return false;
+    t.values.resize(size_t(count));
     for (size_t i = 0; i < size_t(count); ++i) {
         unsigned short h = 0;
         std::memcpy(&h, raw.data() + 2 * i, 2);

@@ -17,22 +17,23 @@ uint16_t toHalf(float f)  // normal values and zero only, as the tests use
 }  // namespace
 
 std::string tensor(const std::string& name, const std::vector<int64_t>& dims, const std::vector<float>& values,
-                   bool half)
+                   Storage storage)
 {
+    const bool half = storage == Storage::RawHalf;
     std::string out;
     for (int64_t d : dims)
         out += varintField(1, uint64_t(d));
     out += varintField(2, half ? 10 : 1) + bytesField(8, name);
-    std::string raw;
+    std::string data;
     for (float v : values) {
         if (half) {
             const uint16_t h = toHalf(v);
-            raw.append(reinterpret_cast<const char*>(&h), 2);
+            data.append(reinterpret_cast<const char*>(&h), 2);
         } else {
-            raw.append(reinterpret_cast<const char*>(&v), 4);
+            data.append(reinterpret_cast<const char*>(&v), 4);
         }
     }
-    return out + bytesField(9, raw);
+    return out + bytesField(storage == Storage::FloatData ? 4 : 9, data);
 }
 
 }  // namespace onnxbytes

@@ -54,9 +54,11 @@ inline std::string node(const std::string& op, const std::vector<std::string>& i
     return out;
 }
 
-// A FLOAT tensor, or FLOAT16 when `half` (the values must be exact in half precision).
+// How a tensor's values are stored: FLOAT or FLOAT16 (values exact in half
+// precision) raw bytes, or FLOAT in the packed float_data field.
+enum class Storage { Raw, RawHalf, FloatData };
 std::string tensor(const std::string& name, const std::vector<int64_t>& dims, const std::vector<float>& values,
-                   bool half = false);
+                   Storage storage = Storage::Raw);
 
 inline std::string valueInfo(const std::string& name) { return bytesField(1, name); }
 

@@ -38,14 +38,16 @@ std::vector<OpCase> opCases()
     // Two channels in and out, stride 2 along the row, a bias, weights in half precision.
     cases.push_back({"conv, channels, stride, bias",
                      model({conv({ints("strides", {1, 2})}, "b")},
-                           {tensor("w", {2, 2, 2, 2}, {1, 0, 0, 0, /**/ 0, 0, 0, 1, /**/ 0, 0, 0, -1, /**/ 0, 0, 0, 0}, true),
+                           {tensor("w", {2, 2, 2, 2}, {1, 0, 0, 0, /**/ 0, 0, 0, 1, /**/ 0, 0, 0, -1, /**/ 0, 0, 0, 0},
+                                   Storage::RawHalf),
                             tensor("b", {2}, {0.5f, -1})},
                            "x", "y"),
                      {{1, 2, 2, 4}, {1, 2, 3, 4, 5, 6, 7, 8, /**/ 1, 1, 1, 1, 1, 1, 1, 1}}, {1, 2, 1, 2},
                      {2.5f, 4.5f, -7, -9}});
-    // Padding on top only: the first output row sees the top row alone.
+    // Padding on top only: the first output row sees the top row alone. Weights in float_data.
     cases.push_back({"conv, one-sided padding",
-                     model({conv({ints("pads", {1, 0, 0, 0})})}, {tensor("w", {1, 1, 2, 1}, {1, 1})}, "x", "y"),
+                     model({conv({ints("pads", {1, 0, 0, 0})})}, {tensor("w", {1, 1, 2, 1}, {1, 1}, Storage::FloatData)},
+                           "x", "y"),
                      {{1, 1, 2, 2}, {1, 2, 3, 4}}, {1, 1, 2, 2}, {1, 2, 4, 6}});
     cases.push_back({"max-pool 2x2",
                      model({node("MaxPool", {"x"}, {"y"}, {ints("kernel_shape", {2, 2}), ints("strides", {2, 2})})}, {},
@@ -152,7 +154,7 @@ TEST(ConvNet, RefusesEveryTruncationAndSurvivesFlippedBytes)
     const std::string whole =
         model({conv({ints("pads", {1, 1, 1, 1})}, "b"), node("Relu", {"y"}, {"r"}),
                node("MaxPool", {"r"}, {"p"}, {ints("kernel_shape", {2, 2}), ints("strides", {2, 2})})},
-              {tensor("w", {2, 1, 3, 3}, std::vector<float>(18, 0.5f), true), tensor("b", {2}, {1, -1})}, "x", "p");
+              {tensor("w", {2, 1, 3, 3}, std::vector<float>(18, 0.5f), Storage::RawHalf), tensor("b", {2}, {1, -1})}, "x", "p");
     ConvNet net;
     ASSERT_TRUE(net.load(whole));
     for (size_t n = 0; n < whole.size(); ++n)

@@ -6,8 +6,8 @@
 #include "app/Settings.h"
 #include "output/CodePage.h"
 
-#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -35,7 +35,9 @@ bool same(const SettingsValues& a, const SettingsValues& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const QString path = QDir::temp().filePath(QStringLiteral("fuzz_settings.ini"));
+    // A folder of this process's own: two runs side by side must not share the file.
+    static const QTemporaryDir dir;
+    static const QString path = dir.filePath(QStringLiteral("fuzz_settings.ini"));
     {
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();

@@ -6,14 +6,16 @@ namespace {
 
 constexpr int kDepthBlock = 256;  // a B panel's block stays in L1, A's block of all rows in L2
 
-// Unaligned vector access.
+// Unaligned vector access. Passing 32-byte vectors by value changes the ABI
+// without AVX; these never leave this file, and are inlined into the AVX2 kernel.
+#pragma GCC diagnostic ignored "-Wpsabi"
 template <typename Vec> inline Vec load(const float* p)
 {
     Vec v;
     __builtin_memcpy(&v, p, sizeof v);
     return v;
 }
-template <typename Vec> inline void store(float* p, Vec v) { __builtin_memcpy(p, &v, sizeof v); }
+template <typename Vec> inline void store(float* p, const Vec& v) { __builtin_memcpy(p, &v, sizeof v); }
 
 // One tile: rows [0, kPanelRows) x columns [0, kPanelColumns) of C accumulated over
 // `depth` steps, added to `tile` (kPanelRows x kPanelColumns, row-major). The

@@ -1,10 +1,11 @@
-// bench-line-recognizer [--lines N] [--opencv-threads N]: the line recogniser's
+// bench-line-recognizer [--lines N] [--threads N]: the line recogniser's
 // network run by OpenCV's DNN module and by the own forward pass on the same
 // rendered lines (the training renderer's held-out face, seeded), in one run:
 // milliseconds per line of each, wall and CPU time (best of three rounds, the
 // backends taking turns), the largest difference of their (finite) log-probabilities and how many
-// lines decode to different text. The own pass runs on one thread; OpenCV on
-// one unless --opencv-threads says otherwise.
+// lines decode to different text. Both run on the same number of threads:
+// one unless --threads says otherwise.
+#include "ocrengine/Gemm.h"
 #include "ocrengine/LineNetwork.h"
 #include "ocrengine/training/LineRenderer.h"
 
@@ -72,14 +73,15 @@ std::vector<int> bestPath(const StepLogProbs& p)
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    int count = 200, opencvThreads = 1;
+    int count = 200, threads = 1;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::string(argv[i]) == "--lines")
             count = std::max(1, std::atoi(argv[i + 1]));
-        else if (std::string(argv[i]) == "--opencv-threads")
-            opencvThreads = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::string(argv[i]) == "--threads")
+            threads = std::max(1, std::atoi(argv[i + 1]));
     }
-    cv::setNumThreads(opencvThreads);
+    cv::setNumThreads(threads);
+    setGemmThreads(threads);
     const QString source = QStringLiteral(MIRTEX_SOURCE_DIR);
     const std::vector<char> model = fileBytes(source + "/ocrengine/model/recognizer.onnx");
     auto own = makeOwnLineNetwork();
@@ -125,8 +127,7 @@ int main(int argc, char** argv)
         differentText += bestPath(a[i]) != bestPath(b[i]);
     }
     const auto perLine = [count](double seconds) { return 1000 * seconds / count; };
-    std::printf("%d lines, mean width %.0f px; OpenCV on %d thread(s), own pass on 1\n", count, widths / count,
-                opencvThreads);
+    std::printf("%d lines, mean width %.0f px; %d thread(s) each\n", count, widths / count, threads);
     std::printf("| backend | ms per line (wall) | CPU ms per line |\n|---|---|---|\n");
     std::printf("| OpenCV DNN | %.2f | %.2f |\n| own pass | %.2f | %.2f |\n", perLine(bestOpenCv.wall),
                 perLine(bestOpenCv.cpu), perLine(bestOwn.wall), perLine(bestOwn.cpu));

@@ -1,10 +1,16 @@
 #include "ocrengine/Gemm.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <thread>
 
 namespace {
 
 constexpr int kDepthBlock = 256;  // a B panel's block stays in L1, A's block of all rows in L2
+constexpr int64_t kWorkPerThread = int64_t(1) << 22;  // multiply-adds (about 0.3 ms) worth starting a thread for
+std::atomic<int> gThreads{int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u))};
 
 // Unaligned vector access. Passing 32-byte vectors by value changes the ABI
 // without AVX; these never leave this file, and are inlined into the AVX2 kernel.
@@ -54,18 +60,21 @@ __attribute__((always_inline)) inline void tileKernel(const float* a, const floa
     }
 }
 
+// The tiles of column panels [j0, j1) and row panels [i0, i1).
+struct TileRange {
+    int j0, j1, i0, i1;
+};
+
 template <typename Vec>
-__attribute__((always_inline)) inline void multiplyBody(const PackedRows& a, const float* bPanels, int columns,
-                                                        float* tiles)
+__attribute__((always_inline)) inline void multiplyBody(const PackedRows& a, const float* bPanels, int rowPanels,
+                                                        TileRange range, float* tiles)
 {
-    const int rowPanels = (a.rows + kPanelRows - 1) / kPanelRows;
-    const int columnPanels = (columns + kPanelColumns - 1) / kPanelColumns;
     constexpr int tileSize = kPanelRows * kPanelColumns;
     for (int k0 = 0; k0 < a.depth; k0 += kDepthBlock) {
         const int depth = std::min(kDepthBlock, a.depth - k0);
-        for (int j = 0; j < columnPanels; ++j) {
+        for (int j = range.j0; j < range.j1; ++j) {
             const float* b = bPanels + (size_t(j) * size_t(a.depth) + size_t(k0)) * kPanelColumns;
-            for (int i = 0; i < rowPanels; ++i)
+            for (int i = range.i0; i < range.i1; ++i)
                 tileKernel<Vec>(a.panels.data() + (size_t(i) * size_t(a.depth) + size_t(k0)) * kPanelRows, b, depth,
                                 tiles + (size_t(j) * size_t(rowPanels) + size_t(i)) * tileSize);
         }
@@ -75,14 +84,15 @@ __attribute__((always_inline)) inline void multiplyBody(const PackedRows& a, con
 typedef float Vec8 __attribute__((vector_size(32)));
 typedef float Vec4 __attribute__((vector_size(16)));
 
-__attribute__((target("avx2,fma"))) void multiplyAvx2(const PackedRows& a, const float* b, int columns, float* tiles)
+__attribute__((target("avx2,fma"))) void multiplyAvx2(const PackedRows& a, const float* b, int rowPanels,
+                                                      TileRange range, float* tiles)
 {
-    multiplyBody<Vec8>(a, b, columns, tiles);
+    multiplyBody<Vec8>(a, b, rowPanels, range, tiles);
 }
 
-void multiplyBaseline(const PackedRows& a, const float* b, int columns, float* tiles)
+void multiplyBaseline(const PackedRows& a, const float* b, int rowPanels, TileRange range, float* tiles)
 {
-    multiplyBody<Vec4>(a, b, columns, tiles);
+    multiplyBody<Vec4>(a, b, rowPanels, range, tiles);
 }
 
 bool hasAvx2()
@@ -123,10 +133,24 @@ void multiplyPacked(const PackedRows& a, const float* bPanels, int columns, cons
                 float* t = tiles.data() + (size_t(j) * size_t(rowPanels) + size_t(i)) * tileSize + r * kPanelColumns;
                 std::fill(t, t + kPanelColumns, start);
             }
-    if (hasAvx2())
-        multiplyAvx2(a, bPanels, columns, tiles.data());
-    else
-        multiplyBaseline(a, bPanels, columns, tiles.data());
+    const auto multiply = hasAvx2() ? multiplyAvx2 : multiplyBaseline;
+    // Threads take a share of the column panels, or of the row panels where
+    // there are few columns (the classifier over a short line).
+    const int64_t work = int64_t(a.rows) * columns * a.depth;
+    const int threads = work < kWorkPerThread ? 1 : int(std::min<int64_t>(gThreads, work / kWorkPerThread));
+    const bool byColumns = columnPanels >= 2 * threads;
+    const int panels = byColumns ? columnPanels : rowPanels;
+    std::vector<std::thread> helpers;
+    for (int t = 0; t < threads; ++t) {
+        const int p0 = panels * t / threads, p1 = panels * (t + 1) / threads;
+        const TileRange range = byColumns ? TileRange{p0, p1, 0, rowPanels} : TileRange{0, columnPanels, p0, p1};
+        if (t + 1 < threads)
+            helpers.emplace_back(multiply, std::cref(a), bPanels, rowPanels, range, tiles.data());
+        else
+            multiply(a, bPanels, rowPanels, range, tiles.data());
+    }
+    for (std::thread& h : helpers)
+        h.join();
     for (int j = 0; j < columnPanels; ++j)
         for (int i = 0; i < rowPanels; ++i)
             for (int r = 0; r < kPanelRows && i * kPanelRows + r < a.rows; ++r) {
@@ -137,3 +161,6 @@ void multiplyPacked(const PackedRows& a, const float* bPanels, int columns, cons
                     out[x] = clampAtZero ? std::max(t[x], 0.f) : t[x];
             }
 }
+
+void setGemmThreads(int threads) { gThreads = std::clamp(threads, 1, 64); }
+int gemmThreads() { return gThreads; }

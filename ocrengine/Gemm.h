@@ -5,6 +5,8 @@
 // packed once; B is packed per call in panels of kPanelColumns columns (the
 // convolution's im2col writes straight into that layout). The inner kernel is
 // built twice, for AVX2 with FMA and for the baseline, and picked at run time.
+// Large products are shared among threads, as many as the machine has cores
+// unless setGemmThreads says otherwise; the result is the same to the bit.
 #include <cstddef>
 #include <vector>
 
@@ -31,3 +33,7 @@ inline size_t panelledIndex(int depth, int k, int column)
 // c: rows x columns, row-major, row stride `columns`. bias may be null.
 void multiplyPacked(const PackedRows& a, const float* bPanels, int columns, const float* bias, bool clampAtZero,
                     float* c);
+
+// For all later products, from any thread (benchmarks compare backends on equal threads).
+void setGemmThreads(int threads);
+int gemmThreads();

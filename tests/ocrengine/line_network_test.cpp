@@ -3,6 +3,7 @@
 #include "ocrengine/LineNetwork.h"
 #include "ocrengine/LineRecognizer.h"
 #include "ocrengine/training/LineRenderer.h"
+#include "tests/support/QtTestSupport.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -27,11 +28,7 @@ class LineNetworkTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char arg0[] = "line_network_test";
-        static char* argv[] = {arg0, nullptr};
-        if (!QGuiApplication::instance())
-            new QGuiApplication(argc, argv);
+        testApplication<QGuiApplication>();
         model_ = fileBytes(MIRTEX_SOURCE_DIR "/ocrengine/model/recognizer.onnx");
         const std::vector<char> charset = fileBytes(MIRTEX_SOURCE_DIR "/ocrengine/training/charset.txt");
         charset_.assign(charset.begin(), charset.end());

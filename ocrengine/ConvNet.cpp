@@ -13,7 +13,9 @@
 
 namespace {
 
-constexpr int64_t kMaxElements = int64_t(1) << 28;  // per tensor: a line many thousand pixels long still fits
+// Per tensor (256 MB): a line of some 25,000 pixels still fits, a hostile graph
+// cannot ask for gigabytes.
+constexpr int64_t kMaxElements = int64_t(1) << 26;
 
 enum class Op { Conv, BatchNorm, Relu, MaxPool, Add, Transpose, LogSoftmax };
 
@@ -102,7 +104,7 @@ bool noAutoPad(const OnnxNode& node)
 // kernel_shape, pads, dilations and strides of a 2-D Conv or MaxPool.
 bool readWindow(const OnnxNode& node, int kh, int kw, Window& w)
 {
-    constexpr int64_t kLimit = 1 << 12;
+    constexpr int64_t kLimit = 256;
     std::vector<int> kernel{kh, kw}, pads{0, 0, 0, 0}, dilations{1, 1}, strides{1, 1};
     if (!ints(node, "kernel_shape", 2, 1, kLimit, kernel) || !ints(node, "pads", 4, 0, kLimit, pads)
         || !ints(node, "dilations", 2, 1, kLimit, dilations) || !ints(node, "strides", 2, 1, kLimit, strides)
@@ -359,7 +361,7 @@ bool compileConv(const OnnxNode& node, const Constants& constants, ConvNet::Step
         || !intIs(node, "group", 1))
         return false;
     const OnnxTensor* w = constant(constants, node.inputs[1], 4);
-    constexpr int64_t kKernelLimit = 1 << 12;
+    constexpr int64_t kKernelLimit = 256;
     if (!w || w->dims[0] < 1 || w->dims[1] < 1 || w->dims[2] < 1 || w->dims[3] < 1 || w->dims[2] > kKernelLimit
         || w->dims[3] > kKernelLimit
         || !readWindow(node, int(w->dims[2]), int(w->dims[3]), s.window))

@@ -19,7 +19,7 @@ constexpr uint64_t kDims = 1, kDataType = 2, kFloatData = 4, kInt32Data = 5, kNa
 }
 namespace ValueInfo { constexpr uint64_t kName = 1; }
 constexpr uint64_t kFloat = 1, kFloat16 = 10;
-constexpr int64_t kMaxDims = 8, kMaxElements = int64_t(1) << 28;
+constexpr int64_t kMaxDims = 8, kMaxElements = int64_t(1) << 26;  // as ConvNet runs
 
 struct Field {
     uint64_t number = 0;

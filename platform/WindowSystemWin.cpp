@@ -51,8 +51,13 @@ void takeForeground(HWND top)
     const bool joined = theirs != 0 && theirs != ours && AttachThreadInput(ours, theirs, TRUE);
     BringWindowToTop(top);
     SetForegroundWindow(top);
-    if (joined)
-        AttachThreadInput(ours, theirs, FALSE);
+    if (!joined)
+        return;
+    AttachThreadInput(ours, theirs, FALSE);
+    // Wine leaves no foreground window when the joined input is split again
+    // (Windows keeps it): ask once more, now from our own input.
+    if (GetForegroundWindow() != top)
+        SetForegroundWindow(top);
 }
 
 // Screen coordinates of everything the screen DC shows (all monitors).

@@ -205,15 +205,16 @@ TEST_F(Win32WindowSystemTest, TheWindowBroughtToFrontHasTheFocus)
     const HWND a = topLevel(kRed, {60, 60, 200, 150});
     const HWND b = framed(kBlue, {320, 60, 200, 150});
     const HWND inner = child(a, kGreen, {10, 10, 40, 40});
+    const HWND innermost = child(inner, kGrey, {5, 5, 10, 10});
     for (HWND target : {a, b, a, b}) {
         EXPECT_TRUE(bringToFront(id(target)));
         EXPECT_EQ(foregroundWindow(), id(target));
         EXPECT_TRUE(pumpUntil([&] { return GetFocus() == target; }, 1000));
     }
-    EXPECT_EQ(topLevelWindow(id(inner)), id(a));
-    EXPECT_EQ(topLevelWindow(id(a)), id(a));
+    for (HWND descendant : {a, inner, innermost})
+        EXPECT_EQ(topLevelWindow(id(descendant)), id(a));
     // A child is activated through its top level.
-    EXPECT_TRUE(bringToFront(id(inner)));
+    EXPECT_TRUE(bringToFront(id(innermost)));
     EXPECT_EQ(foregroundWindow(), id(a));
 }
 
@@ -341,9 +342,12 @@ TEST_F(Win32WindowSystemTest, GrabShowsWhatIsOnScreenAndBlackBeyondIt)
     for (int x = 0; x < 30; ++x)
         EXPECT_EQ(left.pixelColor(x, 5), QColor(Qt::black)) << x;
     EXPECT_EQ(left.pixelColor(beyond + 10, 5), colourOf(kRed));
+    // The same size on the screen, then wholly beyond it.
+    EXPECT_EQ(grabWindowArea(id(below), {0, 0, 8, 8}).pixelColor(7, 7), colourOf(kRed));
     const QImage off = grabWindowArea(id(below), {-5000, -5000, 8, 8});
     ASSERT_EQ(off.size(), QSize(8, 8));
-    EXPECT_EQ(off.pixelColor(7, 7), QColor(Qt::black));
+    for (const QPoint p : {QPoint(0, 0), QPoint(7, 7)})
+        EXPECT_EQ(off.pixelColor(p), QColor(Qt::black)) << p.x() << "," << p.y();
     EXPECT_TRUE(grabWindowArea(id(below), {0, 0, 0, 10}).isNull());
 }
 
@@ -377,7 +381,7 @@ TEST_F(Win32WindowSystemTest, PolygonsAreDrawnOnTheWindowItsChildrenAndTheScreen
     } expected[] = {
         {{100, 19}, pen},  {{100, 20}, pen},  {{100, 21}, pen},           {{40, 20}, pen},
         {{20, 100}, pen},  {{180, 100}, pen}, {{100, 180}, pen},          {{100, 100}, colourOf(kWhite)},
-        {{40, 17}, colourOf(kWhite)},         {{40, 23}, colourOf(kWhite)}, {{100, 25}, colourOf(kGrey)},
+        {{40, 18}, colourOf(kWhite)},         {{40, 22}, colourOf(kWhite)}, {{100, 25}, colourOf(kGrey)},
         {{10, 10}, colourOf(kWhite)},
     };
     for (const auto& e : expected)

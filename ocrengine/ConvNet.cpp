@@ -201,6 +201,8 @@ bool runBatchNorm(const ConvNet::Step& s, const NetTensor& x, NetTensor& y)
     if (x.shape.size() < 2 || x.shape[1] != int(s.scale.size()))
         return false;
     y = x;
+    if (y.data.empty())
+        return true;
     const size_t plane = size_t(elements(x.shape) / (int64_t(x.shape[0]) * x.shape[1]));
     for (size_t i = 0; i < y.data.size(); ++i) {
         const size_t c = (i / plane) % s.scale.size();

@@ -110,6 +110,19 @@ TEST(ConvNet, InputThatDoesNotFitTheGraphFailsTheRun)
     EXPECT_EQ(out.data, std::vector<float>{18});
 }
 
+TEST(ConvNet, EmptyInputGivesEmptyOutput)
+{
+    const std::string batchNorm = model({node("BatchNormalization", {"x", "s", "b", "m", "v"}, {"y"})},
+                                        {tensor("s", {0}, {}), tensor("b", {0}, {}), tensor("m", {0}, {}),
+                                         tensor("v", {0}, {})},
+                                        "x", "y");
+    ConvNet net;
+    ASSERT_TRUE(net.load(batchNorm));
+    NetTensor out;
+    EXPECT_TRUE(net.run({{1, 0, 2, 2}, {}}, out));
+    EXPECT_TRUE(out.data.empty());
+}
+
 TEST(ConvNet, RefusesWhatItCannotRun)
 {
     const std::string w = tensor("w", {1, 1, 1, 1}, {1});

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Exports a training checkpoint as the ONNX graph the engine runs through
-OpenCV's DNN module: opset 11, input (N, 1, 32, W) with W free, output
+OpenCV's DNN module or its own forward pass (ConvNet): opset 11, input (N, 1, 32, W) with W free, output
 log-probabilities (N, 1, W / 4, C). Batch normalisation is folded into the
 convolutions, Identity nodes are removed (OpenCV 4.6 trips on them) and the
 weights are stored in half precision (the engine widens them when loading).

@@ -17,7 +17,11 @@
 #include <memory>
 #include <string>
 
+#ifdef _WIN32
+#define OCR_EXPORT extern "C" __declspec(dllexport)
+#else
 #define OCR_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace {
 

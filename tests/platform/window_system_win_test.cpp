@@ -92,9 +92,9 @@ bool pumpUntil(const auto& condition, int ms)
 
 HWND createWindow(WindowState* state, QRect geometry, HWND parent, DWORD style)
 {
-    // WS_EX_APPWINDOW: under Wine the X window manager handles (and
-    // minimises) a popup with it as it does a program's main window.
-    return CreateWindowExW(parent ? 0 : WS_EX_APPWINDOW, kClassName, L"mirtex window test", style, geometry.x(),
+    // A borderless popup stays out of the X window manager's hands under Wine:
+    // managed, it sometimes lands at (0, 0) on a window manager just started.
+    return CreateWindowExW(0, kClassName, L"mirtex window test", style, geometry.x(),
                            geometry.y(), geometry.width(), geometry.height(), parent, nullptr,
                            GetModuleHandleW(nullptr), state);
 }
@@ -212,7 +212,7 @@ TEST_F(Win32WindowSystemTest, TheWindowBroughtToFrontHasTheFocus)
         EXPECT_TRUE(pumpUntil([&] { return GetFocus() == target; }, 1000));
     }
     for (HWND descendant : {a, inner, innermost})
-        EXPECT_EQ(topLevelWindow(id(descendant)), id(a));
+        EXPECT_EQ(topLevelWindow(id(descendant)), id(a)) << id(descendant);
     // A child is activated through its top level.
     EXPECT_TRUE(bringToFront(id(innermost)));
     EXPECT_EQ(foregroundWindow(), id(a));
@@ -245,6 +245,12 @@ TEST_F(Win32WindowSystemTest, AMinimisedWindowComesBack)
     EXPECT_FALSE(isFrameViewable(id(a)));
     EXPECT_FALSE(isFrameViewable(id(inner)));
     EXPECT_TRUE(isWindowViewable(id(other)));
+    // Its pixels leave the screen (under Wine the X server may take a moment).
+    const auto shownColour = [&] {
+        const QImage shot = grabWindowArea(id(a), {10, 10, 1, 1});
+        return shot.isNull() ? QColor() : shot.pixelColor(0, 0);
+    };
+    EXPECT_TRUE(pumpUntil([&] { return shownColour() != colourOf(kGreen); }, 2000));
 
     ASSERT_TRUE(bringToFront(id(other)));
     EXPECT_TRUE(bringToFront(id(a)));
@@ -252,10 +258,8 @@ TEST_F(Win32WindowSystemTest, AMinimisedWindowComesBack)
     EXPECT_EQ(foregroundWindow(), id(a));
     EXPECT_TRUE(isWindowViewable(id(a)));
     // Shown again: its pixels are on the screen.
-    EXPECT_TRUE(pumpUntil([&] {
-        const QImage shot = grabWindowArea(id(a), {10, 10, 1, 1});
-        return !shot.isNull() && shot.pixelColor(0, 0) == colourOf(kGreen);
-    }, 2000));
+    EXPECT_TRUE(pumpUntil([&] { return shownColour() == colourOf(kGreen); }, 2000))
+        << "shown " << shownColour().name().toStdString();
 }
 
 TEST_F(Win32WindowSystemTest, AHiddenWindowIsNotViewable)

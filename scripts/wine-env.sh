@@ -1,0 +1,22 @@
+# Sourced by the scripts that run Windows programs under Wine, after
+# scripts/desktop.sh has given them a display: mirtex_wine_env BUILD_DIR
+# prepares the Wine prefix ($MIRTEX_WINEPREFIX, default BUILD_DIR/wineprefix,
+# made when missing) and the DLL search path (the Qt cross-build and the
+# mingw runtime, through Wine's drive Z: = /).
+mirtex_wine_env() {
+  export WINEPREFIX="${MIRTEX_WINEPREFIX:-$1/wineprefix}"
+  export WINEDLLOVERRIDES="mscoree,mshtml=" # no Mono or Gecko installer dialogs
+  export WINEDEBUG=-all
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "making the Wine prefix $WINEPREFIX"
+    wine wineboot --init >/dev/null 2>&1
+  fi
+  gcc_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
+  export WINEPATH="$(mirtex_winpath /var/cache/mirtex/qt-6.4.2-mingw/bin);$(mirtex_winpath "$gcc_dir");$(mirtex_winpath /usr/x86_64-w64-mingw32/lib)"
+}
+
+mirtex_winpath() { echo "Z:$1" | tr / '\\'; }
+
+# Every Wine call warns that the 32-bit half is not installed: harmless for
+# 64-bit programs, so left out of what is shown.
+mirtex_wine_quiet() { grep -v -e wine32 -e multiarch -e 'add-architecture' || true; }

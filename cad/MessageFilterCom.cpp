@@ -1,32 +1,6 @@
 #include "MessageFilterCom.h"
 #include "FilterAnswers.h"
 
-HRESULT ComMessageFilter::QueryInterface(REFIID iid, void** out)
-{
-    if (!out)
-        return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IMessageFilter)) {
-        *out = static_cast<IMessageFilter*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG ComMessageFilter::AddRef()
-{
-    return ULONG(InterlockedIncrement(&m_references));
-}
-
-ULONG ComMessageFilter::Release()
-{
-    const LONG left = InterlockedDecrement(&m_references);
-    if (left == 0)
-        delete this;
-    return ULONG(left);
-}
-
 DWORD ComMessageFilter::HandleInComingCall(DWORD callType, HTASK caller, DWORD tickCount, LPINTERFACEINFO)
 {
     return filteranswers::incomingCall(callType, quintptr(caller), tickCount).value_or(SERVERCALL_ISHANDLED);

@@ -3,22 +3,15 @@
 // thread's COM message filter is one that answers as the registered
 // MessageFilter.h filter does (retry a busy CAD every 1000 ms, give up a
 // refused call, hold back input), and as COM's default without one.
+#include "ComUnknown.h"
 #include <objidl.h>
 
-class ComMessageFilter : public IMessageFilter {
+class ComMessageFilter : public ComUnknown<IMessageFilter> {
 public:
-    virtual ~ComMessageFilter() = default;  // released through Release()
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
-
     DWORD STDMETHODCALLTYPE HandleInComingCall(DWORD callType, HTASK caller, DWORD tickCount,
                                                LPINTERFACEINFO interfaceInfo) override;
     DWORD STDMETHODCALLTYPE RetryRejectedCall(HTASK callee, DWORD tickCount, DWORD rejectType) override;
     DWORD STDMETHODCALLTYPE MessagePending(HTASK callee, DWORD tickCount, DWORD pendingType) override;
-
-private:
-    LONG m_references = 1;
 };
 
 // Registers a ComMessageFilter with CoRegisterMessageFilter for its lifetime

@@ -63,30 +63,6 @@ LinkDispatch::LinkDispatch(HostLink& link, DispatchNames& names, std::string pat
 {
 }
 
-HRESULT LinkDispatch::QueryInterface(REFIID iid, void** out)
-{
-    if (!out) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch)) {
-        *out = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG LinkDispatch::AddRef()
-{
-    return ULONG(InterlockedIncrement(&m_references));
-}
-
-ULONG LinkDispatch::Release()
-{
-    const LONG left = InterlockedDecrement(&m_references);
-    if (left == 0) delete this;
-    return ULONG(left);
-}
-
 HRESULT LinkDispatch::GetTypeInfoCount(UINT* count)
 {
     if (!count) return E_POINTER;

@@ -3,7 +3,8 @@
 // for gets a DISPID (kept for the process, shared by all objects), and every
 // Invoke becomes one request on the host's socket. Objects in replies become
 // LinkDispatch objects of their paths.
-#include "cadhost/comstandin/HostLink.h"
+#include "cadhost/comstandin/HostLink.h"  // winsock2.h before windows.h
+#include "cad/ComUnknown.h"
 
 #include <oaidl.h>
 
@@ -22,13 +23,9 @@ private:
     std::vector<std::wstring> m_names;  // DISPID n is m_names[n - 1]
 };
 
-class LinkDispatch : public IDispatch {
+class LinkDispatch : public ComUnknown<IDispatch> {
 public:
     LinkDispatch(HostLink& link, DispatchNames& names, std::string path);
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override;
@@ -37,10 +34,8 @@ public:
                                      EXCEPINFO* exception, UINT* badArgument) override;
 
 private:
-    ~LinkDispatch() = default;
     HRESULT toVariant(const hostlink::Value& value, VARIANT& out);
 
-    LONG m_references = 1;
     HostLink& m_link;
     DispatchNames& m_names;
     std::string m_path;

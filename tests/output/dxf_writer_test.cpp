@@ -191,6 +191,9 @@ TEST(DxfTextWriter, ControlCharactersInsideATextBecomeBlanks) {
 // Another reader of DXF files, ezdxf, left to find the code page in the file,
 // sees the same entities and finds no fault.
 TEST(DxfTextWriter, EzdxfReadsTheFileAndItsAuditFindsNoError) {
+#ifdef _WIN32
+    GTEST_SKIP() << "ezdxf is a Linux program; the Linux build runs this check on the same writer";
+#endif
     QTemporaryDir dir;
     const QString path = dir.filePath("temp.dxf");
     const QStringList ocr{"0", "1", "2"};
@@ -248,6 +251,9 @@ print(json.dumps(out))
 // the same texts from a Unicode file (AC1021, UTF-8): every character is
 // decoded. Characters its font holds (°, ±, ×, ÷, §) draw their own strokes.
 TEST(DxfTextWriter, LibreCadDrawsTheTextsAsFromAUnicodeFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "LibreCAD is a Linux program; the Linux build runs this check on the same writer";
+#endif
     QTemporaryDir dir;
     const QString path = dir.filePath("temp.dxf");
     TGridModel grid = tableOf({{QString::fromUtf8("給排水衛生設備図"), "10", "0", "0", "0", "0"},

@@ -1,6 +1,7 @@
 #include "platform/AppPaths.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <gtest/gtest.h>
 
 TEST(AppPaths, ExtensionOfTheFileNameIsReplaced) {
@@ -22,12 +23,14 @@ TEST(AppPaths, ExtensionOfTheFileNameIsReplaced) {
 }
 
 TEST(AppPaths, NamesFollowTheExecutable) {
-    AppPaths::setExecutableForTesting("/srv/second", "CADLINK");
-    EXPECT_EQ(AppPaths::exeFolder(), "/srv/second/");
-    EXPECT_EQ(AppPaths::exePathWith(".ini"), "/srv/second/CADLINK.ini");
-    EXPECT_EQ(AppPaths::exePathWith(".tsv"), "/srv/second/CADLINK.tsv");
-    EXPECT_EQ(AppPaths::exePathWith(".bmp"), "/srv/second/CADLINK.bmp");
-    EXPECT_EQ(AppPaths::inExeFolder("source.png"), "/srv/second/source.png");
-    AppPaths::setExecutableForTesting("/srv/first");
-    EXPECT_EQ(AppPaths::exePathWith(".ini"), "/srv/first/MIRTEX.ini");
+    // A root of this platform: "/" on Linux, the system drive's on Windows.
+    const QString root = QDir::rootPath();
+    AppPaths::setExecutableForTesting(root + "srv/second", "CADLINK");
+    EXPECT_EQ(AppPaths::exeFolder(), root + "srv/second/");
+    EXPECT_EQ(AppPaths::exePathWith(".ini"), root + "srv/second/CADLINK.ini");
+    EXPECT_EQ(AppPaths::exePathWith(".tsv"), root + "srv/second/CADLINK.tsv");
+    EXPECT_EQ(AppPaths::exePathWith(".bmp"), root + "srv/second/CADLINK.bmp");
+    EXPECT_EQ(AppPaths::inExeFolder("source.png"), root + "srv/second/source.png");
+    AppPaths::setExecutableForTesting(root + "srv/first");
+    EXPECT_EQ(AppPaths::exePathWith(".ini"), root + "srv/first/MIRTEX.ini");
 }

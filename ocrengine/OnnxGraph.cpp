@@ -99,7 +99,8 @@ bool readTensor(std::string_view bytes, std::string& name, OnnxTensor& t)
         if (data.size() != size_t(count) * 4)
             return false;
         t.values.resize(size_t(count));
-        std::memcpy(t.values.data(), data.data(), data.size());
+        if (count > 0)  // an empty tensor's data may be a null pointer
+            std::memcpy(t.values.data(), data.data(), data.size());
         return true;
     }
     if (type != kFloat16)

@@ -220,7 +220,9 @@ TEST_F(LispHost, HostileFilesEndInAnErrorLineWhileTheHostAnswers)
     const qsizetype before = logSize();
     sendCommand("(load \"" + loop + "\")\r");
     // The host answers while the program runs: these calls return before it ends.
-    ASSERT_TRUE(waitUntil([&] { return m_host.commandLog().contains("コマンド: (load \"" + loop); }, 5000));
+    // A sanitizer build on a busy machine may take seconds to start the load;
+    // the program still runs for most of its minute after that.
+    ASSERT_TRUE(waitUntil([&] { return m_host.commandLog().contains("コマンド: (load \"" + loop); }, 20000));
     for (int k = 0; k < 3; ++k) {
         m_host.commandLog();
         QThread::msleep(20);

@@ -2,7 +2,8 @@
 # build-windows.sh [--qt-only]: builds MIRTEX for 64-bit Windows on Debian 12
 # (run as root). Installs the Debian packages it needs, cross-builds Qt 6.4.2
 # (QtCore, QtGui, QtWidgets, the Windows platform plugin) from Debian's own
-# qt6-base source into /var/cache/mirtex/qt-6.4.2-mingw once, builds the
+# qt6-base source into /var/cache/mirtex/qt-6.4.2-mingw once (the folder
+# /var/cache/mirtex may be moved by MIRTEX_QT_CACHE), builds the
 # project into build-win/, deploys build-win/MIRTEX/ and packs
 # build-win/MIRTEX-windows.zip. With --qt-only it stops after the Qt cache.
 set -eu
@@ -10,8 +11,9 @@ cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 QT_VERSION=6.4.2
 QT_DEB_VERSION=6.4.2+dfsg-10
-QT_DIR=/var/cache/mirtex/qt-$QT_VERSION-mingw
-QT_WORK=/var/cache/mirtex/qt-$QT_VERSION-work
+QT_CACHE=${MIRTEX_QT_CACHE:-/var/cache/mirtex}
+QT_DIR=$QT_CACHE/qt-$QT_VERSION-mingw
+QT_WORK=$QT_CACHE/qt-$QT_VERSION-work
 TRIPLE=x86_64-w64-mingw32
 JOBS=${MIRTEX_JOBS:-2}
 
@@ -75,7 +77,8 @@ fi
 
 # --- MIRTEX for Windows ------------------------------------------------------
 cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake -DQT_HOST_PATH=/usr
+  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake -DQT_HOST_PATH=/usr \
+  -DMIRTEX_QT_MINGW_DIR="$QT_DIR"
 stage "configure"
 cmake --build build-win -j"$JOBS" --target MIRTEX oneocr
 # The recogniser is built on its own: the folder is still made without it,

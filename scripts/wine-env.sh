@@ -12,7 +12,7 @@ mirtex_wine_env() {
     wine wineboot --init >/dev/null 2>&1
   fi
   gcc_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
-  export WINEPATH="$(mirtex_winpath /var/cache/mirtex/qt-6.4.2-mingw/bin);$(mirtex_winpath "$gcc_dir");$(mirtex_winpath /usr/x86_64-w64-mingw32/lib)"
+  export WINEPATH="$(mirtex_winpath "${MIRTEX_QT_CACHE:-/var/cache/mirtex}/qt-6.4.2-mingw/bin");$(mirtex_winpath "$gcc_dir");$(mirtex_winpath /usr/x86_64-w64-mingw32/lib)"
 }
 
 mirtex_winpath() { echo "Z:$1" | tr / '\\'; }

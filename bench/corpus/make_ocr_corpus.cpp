@@ -29,7 +29,11 @@ const QStringList kVerticalWords = {"平面図", "鉄筋コンクリート造", 
                                     "外壁仕上", "防火戸", "天井伏図"};
 const int kColours[] = {7, 2, 3, 4, 1, 6, 30, 5, 140, 11};
 const QString kFontFamily = QStringLiteral("Noto Sans CJK JP");
+// Texts of kind "shx" are in the drawing's Standard style, with SHX fonts: the
+// CAD draws them in strokes. All other TEXTs name a TrueType style, so that
+// they are drawn filled and not in Standard's strokes.
 const QString kShxStyle = QStringLiteral("Standard");
+const QString kTrueTypeStyle = QStringLiteral("Gothic");
 
 // Rough advance of a text in capital heights, to keep lines inside the sheet.
 double estimatedWidth(const QString& text, double height)
@@ -66,7 +70,7 @@ public:
             addOutline(s, at, h, angle, aci);
         else
             m_dxf.addText(QStringLiteral("TEXT"), s, at, h, angle, aci,
-                          kind == QLatin1String("shx") ? kShxStyle : QString());
+                          kind == QLatin1String("shx") ? kShxStyle : kTrueTypeStyle);
         m_sheet.lines.append({kind, s, at.x(), at.y(), h, angle, aci});
     }
 
@@ -80,7 +84,7 @@ public:
         const double step = 1.6 * h;
         const double x = centerX - kVerticalColumnHalfWidth * h;
         for (int i = 0; i < s.size(); ++i)
-            m_dxf.addText(QStringLiteral("TEXT"), s.mid(i, 1), {x, topY - h - i * step}, h, 0, aci);
+            m_dxf.addText(QStringLiteral("TEXT"), s.mid(i, 1), {x, topY - h - i * step}, h, 0, aci, kTrueTypeStyle);
         m_sheet.lines.append({QStringLiteral("vertical"), s, x, topY - h, h, 270, aci});
     }
 
@@ -88,8 +92,8 @@ public:
     {
         m_dxf.addLayer(QStringLiteral("TEXT"), 7);
         m_dxf.addLayer(QStringLiteral("FRAME"), 8);
-        // Texts of kind "shx" name a style with SHX fonts: the CAD draws them in strokes.
         m_dxf.addStyle(kShxStyle, QStringLiteral("txt.shx"), QStringLiteral("bigfont.shx"));
+        m_dxf.addStyle(kTrueTypeStyle, QStringLiteral("msgothic.ttc"));
         const QRectF a = m_sheet.area.adjusted(-20, -20, 20, 20);
         const QPointF c[] = {a.topLeft(), a.topRight(), a.bottomRight(), a.bottomLeft()};
         for (int i = 0; i < 4; ++i)

@@ -2,7 +2,8 @@
 // in a real CAD host through the crop command and compares the table with the
 // ground truth, side by side with the plain tesseract command line on the same
 // cut images. Needs an X display and a session bus (scripts/desktop.sh).
-// -v lists every misread line (and keeps each cut image as
+// -v lists every matched line's column 2 against its TEXT height and every
+// misread line (and keeps each cut image as
 // <name>.source.png in a given CORPUSDIR); --large crops a corpus three times
 // the size.
 #include "PlainTesseract.h"
@@ -82,7 +83,7 @@ QList<LineScore> score(const QList<TruthLine>& truth, const QList<OutLine>& out)
 
 struct Stats {
     int lines = 0, refChars = 0, errors = 0, found = 0;
-    QList<double> pointErr, heightErr, angleErr;
+    QList<double> pointErr, heightErr, heightRatio, angleErr;
     int crops = 0;
     double seconds = 0;
     int tessJpnEngErrors = 0, tessJapaneseErrors = 0;
@@ -120,14 +121,14 @@ void printTable(const char* title, const QMap<QString, Stats>& groups)
 {
     std::printf("\n### %s\n\n", title);
     std::printf("| group | lines | CER %% | recall %% | point ≤ 0.15 h %% | point median h | height err median %% |"
-                " angle ±1° %% | s/crop | tesseract jpn+eng CER %% | × lower | tesseract Japanese CER %% |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+                " col 2 / h median | angle ±1° %% | s/crop | tesseract jpn+eng CER %% | × lower | tesseract Japanese CER %% |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (auto it = groups.begin(); it != groups.end(); ++it) {
         const Stats& s = it.value();
         const double jpnEng = s.refChars ? 100.0 * s.tessJpnEngErrors / s.refChars : 0;
-        std::printf("| %s | %d | %.1f | %.1f | %.0f | %.3f | %.1f | %.0f | %s | %.1f | %.1f | %.1f |\n",
+        std::printf("| %s | %d | %.1f | %.1f | %.0f | %.3f | %.1f | %.2f | %.0f | %s | %.1f | %.1f | %.1f |\n",
                     it.key().toUtf8().constData(), s.lines, s.cer(), 100.0 * s.found / std::max(1, s.lines),
-                    shareWithin(s.pointErr, 0.15), median(s.pointErr), median(s.heightErr),
+                    shareWithin(s.pointErr, 0.15), median(s.pointErr), median(s.heightErr), median(s.heightRatio),
                     shareWithin(s.angleErr, 1.0),
                     s.crops ? QByteArray::number(s.seconds / s.crops, 'f', 3).constData() : "–", jpnEng,
                     s.cer() > 0 ? jpnEng / s.cer() : INFINITY,
@@ -235,10 +236,15 @@ int main(int argc, char** argv)
                     const QPointF m = t.rowPoint();
                     st->pointErr << std::hypot(s[i].match->point.x() - m.x(), s[i].match->point.y() - m.y()) / t.height;
                     st->heightErr << 100.0 * std::abs(s[i].match->height - t.height) / t.height;
+                    st->heightRatio << s[i].match->height / t.height;
                     st->angleErr << std::abs(std::remainder(s[i].match->angle - t.angleDeg, 360.0));
                 }
             }
         }
+        for (int i = 0; verbose && i < sheet.lines.size(); ++i)
+            if (s[i].match)
+                std::fprintf(stderr, "  height %.1f for %.0f  %s\n", s[i].match->height, sheet.lines[i].height,
+                             sheet.lines[i].text.toUtf8().constData());
         for (int i = 0; verbose && i < sheet.lines.size(); ++i)
             if (s[i].errors)
                 std::fprintf(stderr, "  %d/%d  %s  →  %s\n", s[i].errors, s[i].refLength,

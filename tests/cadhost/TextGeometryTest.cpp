@@ -107,6 +107,33 @@ TEST_F(TextGeometry, BottomAlignmentLeavesRoomForDescenders)
     EXPECT_NEAR(box.left(), 300, kBearing);
 }
 
+
+// A CAD scales an SHX font so that its capitals are the text height, lower
+// case descends below the baseline, and a big font's kanji stand about as
+// high as the capitals: what the crop road's row heights are judged against.
+TEST_F(TextGeometry, StrokeLetteringIsSizedAsACadSizesShxFonts)
+{
+    const struct {
+        const char* text;
+        double top, bottom;  // ink extent in text heights, baseline at 0
+        double slack;
+    } cases[] = {
+        {"HEH", 1.0, 0.0, 0.01},          // capitals: exactly the height
+        {"g", 2.0 / 3, -1.0 / 3, 0.01},   // lower case: a third below
+        {"鉄", 1.0, 0.0, 0.08},           // kanji: the capitals' height, give or take
+        {"平面図", 1.0, 0.0, 0.08},
+        {"H平g", 1.0, -1.0 / 3, 0.08},    // a mixed line spans both
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Entity e = capitals(0);
+        e.text = QString::fromUtf8(c.text);
+        e.height = 40;
+        const QRectF box = textBounds(e, TextFont::Strokes);  // y up: bottom() is the top of the ink
+        EXPECT_NEAR((box.bottom() - e.insertion.y()) / e.height, c.top, c.slack);
+        EXPECT_NEAR((box.top() - e.insertion.y()) / e.height, c.bottom, c.slack);
+    }
+}
 TEST_F(TextGeometry, WidthFactorStretchesAndRotationTurnsAboutTheAnchor)
 {
     const double width = textBounds(capitals(0)).width();

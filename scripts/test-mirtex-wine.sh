@@ -100,31 +100,39 @@ test_call Entities >"$SCRATCH/entities-0.txt"
 PICKS=$($CHECK picks "$SCRATCH/entities-0.txt" "$SCRATCH/rect.txt")
 echo "picks round the drawing's texts: $PICKS"
 
-# f. The Linux build first: the same crop, for the time.
+# f. The Linux build first: the same crop, for the time. Once as it is (the
+# Tesseract reader beside the engine's own) and once with what the Windows
+# build has: the own reader alone, through the own forward pass.
 LINUX_DIR="$SCRATCH/linux"
 mkdir -p "$LINUX_DIR"
 cp "$LINUX/bin/MIRTEX" "$LINUX/bin/liboneocr.so" "$LINUX/bin/liboneocr-recognizer.so" \
   "$LINUX/bin/oneocr.onemodel" "$LINUX/bin/qvrise.lsp" "$LINUX_DIR/"
 write_ini "$LINUX_DIR"
-"$LINUX_DIR/MIRTEX" >"$SCRATCH/linux.log" 2>&1 &
-linux_mirtex=$!
-MIRTEX_PIDS="$MIRTEX_PIDS $linux_mirtex"
-linux_ms=""
-if wait_for 30 has_main_window; then
-  sleep 1 # mapped and drawn before the click
-  if crop_and_time "$LINUX_DIR"; then
-    linux_ms=$crop_ms
-    ok "Linux crop: table in $linux_ms ms"
-    $CHECK table "$SCRATCH/entities-0.txt" "$SCRATCH/rect.txt" "$LINUX_DIR/MIRTEX.tsv" || true
+linux_crop() { # linux_crop NAME [VARIABLE=VALUE...]: sets crop_ms, empty on failure
+  name=$1; shift
+  crop_ms=""
+  env "$@" "$LINUX_DIR/MIRTEX" >>"$SCRATCH/linux.log" 2>&1 &
+  linux_mirtex=$!
+  MIRTEX_PIDS="$MIRTEX_PIDS $linux_mirtex"
+  if wait_for 30 has_main_window; then
+    sleep 1 # mapped and drawn before the click
+    if crop_and_time "$LINUX_DIR"; then
+      ok "Linux crop ($name): table in $crop_ms ms"
+      $CHECK table "$SCRATCH/entities-0.txt" "$SCRATCH/rect.txt" "$LINUX_DIR/MIRTEX.tsv" || true
+    else
+      fail "Linux crop ($name): no table within 60 s"
+    fi
   else
-    fail "Linux crop: no table within 60 s"
+    fail "the Linux MIRTEX window did not appear"
   fi
-else
-  fail "the Linux MIRTEX window did not appear"
-fi
-kill "$linux_mirtex" 2>/dev/null || true
-wait "$linux_mirtex" 2>/dev/null || true
-wait_for 10 sh -c '! xdotool search --onlyvisible --name "^MIRTEX Ver"' || true
+  kill "$linux_mirtex" 2>/dev/null || true
+  wait "$linux_mirtex" 2>/dev/null || true
+  wait_for 10 sh -c '! xdotool search --onlyvisible --name "^MIRTEX Ver"' || true
+}
+linux_crop "both readers"
+linux_ms=$crop_ms
+linux_crop "own reader and pass" MIRTEX_OCR_READER=own MIRTEX_OCR_NETWORK=own
+linux_own_ms=$crop_ms
 
 # a. The Windows folder at a path with a space and Japanese characters.
 WIN_DIR="$SCRATCH/作業 フォルダ/MIRTEX"
@@ -236,8 +244,10 @@ else
   fail "MIRTEX.exe's window did not appear the second time"
 fi
 
-if [ -n "$wine_ms" ] && [ -n "$linux_ms" ]; then
-  echo "crop to table: Wine $wine_ms ms, Linux $linux_ms ms, ratio $(echo "$wine_ms $linux_ms" | awk '{printf "%.2f", $1 / $2}') (target 2 or less)"
+ratio() { echo "$1 $2" | awk '{printf "%.2f", $1 / $2}'; }
+if [ -n "$wine_ms" ] && [ -n "$linux_ms" ] && [ -n "$linux_own_ms" ]; then
+  echo "crop to table: Wine $wine_ms ms; Linux $linux_ms ms (both readers), $linux_own_ms ms (own reader and pass)"
+  echo "Wine against Linux: $(ratio "$wine_ms" "$linux_ms") and $(ratio "$wine_ms" "$linux_own_ms") (target 2 or less)"
 fi
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg); the script took $(($(date +%s) - started)) s"
 echo "MIRTEX.exe under Wine: $failures failure(s)"

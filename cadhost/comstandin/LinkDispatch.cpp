@@ -17,8 +17,7 @@ std::optional<hostlink::Value> toValue(const VARIANT& raw)
     if (v.vt == VT_BOOL) return v.boolVal != VARIANT_FALSE;
     if (v.vt == VT_R8) return v.dblVal;
     if (v.vt == VT_R4) return double(v.fltVal);
-    // The host reads the client's files by their Linux paths.
-    if (v.vt == VT_BSTR) return pathtranslation::toHost(comvariant::utf8(v.bstrVal), winepaths::toUnix);
+    if (v.vt == VT_BSTR) return comvariant::utf8(v.bstrVal);
     if (const auto i = comvariant::integer(v)) return *i;
     if (const auto p = comvariant::point(v)) return hostlink::Point{*p};
     return std::nullopt;
@@ -45,15 +44,14 @@ bool isOutParameter(const VARIANT& v)
     return v.vt == (VT_BYREF | VT_VARIANT) && v.pvarVal && v.pvarVal->vt == VT_EMPTY;
 }
 
-// GetVariable is the one member whose string answers can be paths the client
-// compares with its own (TRUSTEDPATHS against its folder): those go back as
-// drive paths. Texts of the drawing are never touched.
-bool answersPaths(const hostlink::Request& request) { return request.member == "GetVariable"; }
+// The host reads the client's files by their Linux paths, and the client
+// compares the paths it is given with its own drive paths.
+using Rewrite = std::string (*)(const std::string&, const pathtranslation::Translator&);
 
-void translateBack(std::vector<hostlink::Value>& values)
+void translate(std::vector<hostlink::Value>& values, Rewrite rewrite, const pathtranslation::Translator& translator)
 {
     for (hostlink::Value& value : values)
-        if (auto* s = std::get_if<std::string>(&value)) *s = pathtranslation::fromHost(*s, winepaths::toDos);
+        if (auto* s = std::get_if<std::string>(&value)) *s = rewrite(*s, translator);
 }
 
 }  // namespace
@@ -166,14 +164,15 @@ HRESULT LinkDispatch::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* pa
         }
         request.args.push_back(*value);
     }
-    const bool pathAnswers = answersPaths(request);
+    const bool paths = pathtranslation::carriesPaths(request.member);
+    if (paths) translate(request.args, pathtranslation::toHost, winepaths::toUnix);
     auto reply = m_link.call(std::move(request));
     if (!reply) {
         PostQuitMessage(0);  // the host is gone: so is the CAD it stood for
         return RPC_E_DISCONNECTED;
     }
     if (!reply->ok) return failure(*reply, exception);
-    if (pathAnswers) translateBack(reply->values);
+    if (paths) translate(reply->values, pathtranslation::fromHost, winepaths::toDos);
     if (!outs.empty() && reply->values.size() == outs.size()) {
         for (std::size_t i = 0; i < outs.size(); ++i)
             if (const HRESULT hr = toVariant(reply->values[i], *outs[i]); FAILED(hr)) return hr;

@@ -118,6 +118,11 @@ std::size_t copyQuoted(const std::string& text, std::size_t open, bool lisp, con
 
 }  // namespace
 
+bool carriesPaths(const std::string& member)
+{
+    return member == "SendCommand" || member == "SetVariable" || member == "GetVariable";
+}
+
 std::string toHost(const std::string& text, const Translator& toUnix)
 {
     if (auto list = translateList(text, isDrivePath, toUnix, '/')) return *list;

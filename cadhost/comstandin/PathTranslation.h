@@ -12,6 +12,11 @@ namespace pathtranslation {
 // One path in its other form; nullopt when it has none (the path is then kept).
 using Translator = std::function<std::optional<std::string>(const std::string&)>;
 
+// The members whose strings can hold file paths: commands (_BMPOUT, -INSERT,
+// LISP loads) and system variables (TRUSTEDPATHS). Texts of the drawing
+// (AddText, TextString) are never touched, whatever they hold.
+bool carriesPaths(const std::string& member);
+
 // A string on its way to the host. A whole string that is a drive path
 // ("X:\..." or "X:/..."), or a ";" list of them, is translated as such;
 // otherwise every quoted drive path in it is, up to its closing quote, a

@@ -73,6 +73,15 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+TEST(CarriesPaths, CommandsAndVariablesOnly)
+{
+    for (const char* member : {"SendCommand", "SetVariable", "GetVariable"})
+        EXPECT_TRUE(pathtranslation::carriesPaths(member)) << member;
+    // A text that reads like a path is written as typed.
+    for (const char* member : {"AddText", "TextString", "Name", "GetPoint", "sendcommand", ""})
+        EXPECT_FALSE(pathtranslation::carriesPaths(member)) << member;
+}
+
 TEST(FromHost, TurnsWholePathsAndListsBack)
 {
     const Case cases[] = {

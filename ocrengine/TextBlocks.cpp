@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <numeric>
 #include <unordered_map>
 
@@ -24,6 +25,8 @@ constexpr double kLineAspect = 6;    // a thin component this many times longer 
 constexpr double kLineFill = 0.04;   // ... and so is one whose ink fills less of its bounds
 constexpr double kSparseFigure = 0.15; // ink filling less of its bounds than this is an outline or a slant, not glyphs
 constexpr double kGlyphLength = 1.5; // a line, or a piece of a drawn line, larger than this many characters is no glyph
+constexpr double kMinSlant = std::numbers::pi / 180;  // a group running less than this off level is measured by its bounds ...
+constexpr double kLongGroup = 2;     // ... and so is one less than this many times longer than thick
 
 struct Component {
     int left, top, right, bottom;
@@ -221,18 +224,115 @@ bool markInColumnOf(const Component& mark, const Component& glyph)
         && width <= 1.1 * (glyph.right - glyph.left + 1) && 4 * (mark.bottom - mark.top + 1) <= width;
 }
 
-// How near two groups must be to join, for groups of `cap` size at the most.
-// Groups side by side on one row, or glyph-like groups (and the marks between
-// them) one above the other in one column, join over the wider gap of a line,
-// never over the gap between the rows of a paragraph. A mark in a column
-// is measured against the column's width, as its gaps are.
-double joinReach(const Component& a, const Component& b, double cap)
+// A group of components after the first join. A line turned a few degrees
+// has bounds far thicker than its lettering, and the bounds of two such
+// lines one above the other overlap as if they lay side by side on one row:
+// such a group is measured across the direction its strokes run in.
+struct Group {
+    Component bounds;
+    std::vector<int> members;
+    double slant = 0;  // radians, y down; 0 for a group level, upright or too short to tell
+    double size = 0;   // its thickness, across the slant
+};
+
+struct Extent {
+    double lo = std::numeric_limits<double>::max(), hi = std::numeric_limits<double>::lowest();
+    double size() const { return hi - lo + 1; }
+};
+
+// The first and last ink pixel of each row of each component: their extent
+// in any direction is the component's ink's.
+using RowEnds = std::vector<std::pair<int, int>>;
+
+std::vector<RowEnds> rowEndsOf(const std::vector<Component>& comps, const std::vector<int>& lab, int width)
 {
-    const int ha = a.bottom - a.top + 1, hb = b.bottom - b.top + 1;
+    std::vector<RowEnds> ends(comps.size());
+    for (size_t p = 0; p < lab.size(); ++p) {
+        const int c = lab[p];
+        if (c < 0)
+            continue;
+        const int x = int(p % size_t(width)), y = int(p / size_t(width));
+        RowEnds& e = ends[size_t(c)];
+        if (e.empty())
+            e.assign(size_t(comps[size_t(c)].bottom - comps[size_t(c)].top + 1), {std::numeric_limits<int>::max(), -1});
+        auto& [first, last] = e[size_t(y - comps[size_t(c)].top)];
+        first = std::min(first, x);
+        last = std::max(last, x);
+    }
+    return ends;
+}
+
+// The extent of the members' ink across the direction `slant`.
+Extent across(const std::vector<Component>& comps, const std::vector<RowEnds>& ends, const std::vector<int>& members,
+              double slant)
+{
+    const double nx = -std::sin(slant), ny = std::cos(slant);
+    Extent e;
+    for (int i : members) {
+        const int top = comps[size_t(i)].top;
+        for (size_t r = 0; r < ends[size_t(i)].size(); ++r) {
+            const auto [first, last] = ends[size_t(i)][r];
+            if (last < 0)
+                continue;
+            const double y = (top + int(r)) * ny;
+            e.lo = std::min({e.lo, first * nx + y, last * nx + y});
+            e.hi = std::max({e.hi, first * nx + y, last * nx + y});
+        }
+    }
+    return e;
+}
+
+// The direction a group runs in (the principal axis of its members' centres,
+// weighted by their ink), kept when the group is long along it and lies
+// between level and 45 degrees off it; its size then is its thickness
+// across that direction, where that is thinner than its bounds.
+void measureSlant(const std::vector<Component>& comps, const std::vector<RowEnds>& ends, Group& g)
+{
+    double weight = 0, mx = 0, my = 0;
+    for (int i : g.members) {
+        const Component& c = comps[size_t(i)];
+        weight += c.pixels;
+        mx += c.pixels * (c.left + c.right) / 2.0;
+        my += c.pixels * (c.top + c.bottom) / 2.0;
+    }
+    mx /= weight;
+    my /= weight;
+    double sxx = 0, syy = 0, sxy = 0;
+    for (int i : g.members) {
+        const Component& c = comps[size_t(i)];
+        const double dx = (c.left + c.right) / 2.0 - mx, dy = (c.top + c.bottom) / 2.0 - my;
+        sxx += c.pixels * dx * dx;
+        syy += c.pixels * dy * dy;
+        sxy += c.pixels * dx * dy;
+    }
+    const double slant = 0.5 * std::atan2(2 * sxy, sxx - syy);
+    const double thick = across(comps, ends, g.members, slant).size();
+    const double along = across(comps, ends, g.members, slant + std::numbers::pi / 2).size();
+    g.size = g.bounds.thickness();
+    if (std::abs(slant) < kMinSlant || std::abs(slant) > std::numbers::pi / 4 || along < kLongGroup * thick)
+        return;
+    g.slant = slant;
+    g.size = std::min(g.size, thick);
+}
+
+// How near two groups must be to join, for groups of `cap` size at the most.
+// Groups side by side on one row (across the slant of the longer one), or
+// glyph-like level groups (and the marks between them) one above the other
+// in one column, join over the wider gap of a line, never over the gap
+// between the rows of a paragraph. A mark in a column is measured against
+// the column's width, as its gaps are.
+double joinReach(const std::vector<Component>& comps, const std::vector<RowEnds>& ends, const Group& ga, const Group& gb,
+                 double cap)
+{
+    const Component &a = ga.bounds, &b = gb.bounds;
     const int wa = a.right - a.left + 1, wb = b.right - b.left + 1;
-    const bool sameRow = overlap(a.top, a.bottom, b.top, b.bottom) >= std::min(ha, hb) / 2;
-    const bool sameColumn = glyphLike(a) && glyphLike(b) && overlap(a.left, a.right, b.left, b.right) >= std::min(wa, wb) / 2;
-    double size = std::max(a.thickness(), b.thickness());
+    const double slant = (a.extent() >= b.extent() ? ga : gb).slant;
+    const Extent ea = across(comps, ends, ga.members, slant), eb = across(comps, ends, gb.members, slant);
+    const double shared = std::min(ea.hi, eb.hi) - std::max(ea.lo, eb.lo) + 1;
+    const bool sameRow = shared >= std::floor(std::min(ea.size(), eb.size()) / 2);
+    const bool sameColumn = ga.slant == 0 && gb.slant == 0 && glyphLike(a) && glyphLike(b)
+        && overlap(a.left, a.right, b.left, b.right) >= std::min(wa, wb) / 2;
+    double size = std::max(ga.size, gb.size);
     if (markInColumnOf(b, a))
         size = std::max(size, double(wa));
     else if (markInColumnOf(a, b))
@@ -302,12 +402,12 @@ bool lineBetween(const Component& a, const Component& b, const DrawingMask& draw
 void joinByGroupSize(const std::vector<Component>& comps, const std::vector<int>& order, const DrawingMask& drawing,
                      UnionFind& uf)
 {
-    std::vector<Component> group(comps.size(), Component{0, 0, -1, -1, 0});
-    std::vector<std::vector<int>> members(comps.size());
+    const std::vector<RowEnds> ends = rowEndsOf(comps, drawing.lab, drawing.width);
+    std::vector<Group> group(comps.size(), Group{Component{0, 0, -1, -1, 0}, {}});
     std::vector<int> roots;
     for (int i : order) {
         const int r = uf.find(i);
-        Component& g = group[size_t(r)];
+        Component& g = group[size_t(r)].bounds;
         const Component& c = comps[size_t(i)];
         if (g.right < 0) {
             g = c;
@@ -316,29 +416,35 @@ void joinByGroupSize(const std::vector<Component>& comps, const std::vector<int>
             g = {std::min(g.left, c.left), std::min(g.top, c.top), std::max(g.right, c.right),
                  std::max(g.bottom, c.bottom), g.pixels + c.pixels};
         }
-        members[size_t(r)].push_back(i);
+        group[size_t(r)].members.push_back(i);
     }
-    std::vector<double> thickness;
-    for (int r : roots)
-        thickness.push_back(group[size_t(r)].thickness());
-    if (thickness.size() < 2)
+    std::vector<double> sizes;
+    for (int r : roots) {
+        measureSlant(comps, ends, group[size_t(r)]);
+        sizes.push_back(group[size_t(r)].size);
+    }
+    if (sizes.size() < 2)
         return;
-    std::nth_element(thickness.begin(), thickness.begin() + long(thickness.size() / 2), thickness.end());
-    const double cap = 1.5 * thickness[thickness.size() / 2];
-    std::sort(roots.begin(), roots.end(), [&](int a, int b) { return group[size_t(a)].left < group[size_t(b)].left; });
+    std::nth_element(sizes.begin(), sizes.begin() + long(sizes.size() / 2), sizes.end());
+    const double cap = 1.5 * sizes[sizes.size() / 2];
+    std::sort(roots.begin(), roots.end(),
+              [&](int a, int b) { return group[size_t(a)].bounds.left < group[size_t(b)].bounds.left; });
     for (size_t a = 0; a < roots.size(); ++a) {
-        const Component& ga = group[size_t(roots[a])];
+        const Group& ga = group[size_t(roots[a])];
         for (size_t b = a + 1; b < roots.size(); ++b) {
-            const Component& gb = group[size_t(roots[b])];
-            if (gb.left - ga.right - 1 > kGroupJoinGap * cap)
+            const Group& gb = group[size_t(roots[b])];
+            if (gb.bounds.left - ga.bounds.right - 1 > kGroupJoinGap * cap)
                 break;
-            const double reach = joinReach(ga, gb, cap);
-            if (gapBetween(ga, gb) > reach)
+            const int gap = gapBetween(ga.bounds, gb.bounds);
+            if (gap > kGroupJoinGap * cap)
+                continue;  // beyond any reach, and cheaper to tell than the reach
+            const double reach = joinReach(comps, ends, ga, gb, cap);
+            if (gap > reach)
                 continue;
             // The bounds of a group may hold much empty space (a slanted line's
             // do): the strokes of each must come near the other.
-            if (nearestGap(comps, members[size_t(roots[a])], gb) <= reach
-                && nearestGap(comps, members[size_t(roots[b])], ga) <= reach && !lineBetween(ga, gb, drawing))
+            if (nearestGap(comps, ga.members, gb.bounds) <= reach && nearestGap(comps, gb.members, ga.bounds) <= reach
+                && !lineBetween(ga.bounds, gb.bounds, drawing))
                 uf.join(roots[a], roots[b]);
         }
     }

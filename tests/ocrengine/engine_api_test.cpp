@@ -242,6 +242,16 @@ TEST_F(EngineApi, ReadsLinesInEveryOrientation)
         {"-10 degrees", {360, 120}, Qt::white, {{QStringLiteral("天井高 CH=2400"), {20, 40}, 22, -10}}, 1},
         // Far enough for its end to lie a third of its height off level.
         {"2 degrees, long", {460, 80}, Qt::black, {{QStringLiteral("鉄筋コンクリート造 外壁仕上"), {20, 55}, 22, 2, SampleLayout::Horizontal, Qt::white}}, 1, 1.0},
+        // Filled lettering turned a few degrees, a line spacing apart: the
+        // bounds of each line overlap the next one's, and a line read at
+        // another's slant is misread or lost.
+        {"15 and 2 degrees, one above the other",
+         {300, 200},
+         Qt::black,
+         {{QStringLiteral("1F 照明器具 木製建具"), {20, 125}, 20, 15, SampleLayout::Horizontal, Qt::magenta},
+          {QStringLiteral("避難経路 鋼製建具"), {20, 181}, 20, 2, SampleLayout::Horizontal, yellow}},
+         1,
+         3.0},
         {"vertical", {80, 260}, Qt::black, {{QStringLiteral("避難経路"), {40, 15}, 26, 0, SampleLayout::Vertical, cyan}}, 1},
         // Each glyph read level is sure of itself: the column must not lose to an unsure reading of it laid out in a row.
         {"vertical, three glyphs", {60, 110}, Qt::black, {{QStringLiteral("防火戸"), {30, 15}, 20, 0, SampleLayout::Vertical, Qt::white}}, 0},

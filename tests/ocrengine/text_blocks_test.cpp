@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -139,6 +140,28 @@ TEST(TextBlocks, ALineUnderTheEmptyCornerOfASlantedLineIsAnotherBlock)
     const TextLayout layout = findTextBlocks(ink);
     EXPECT_NE(blockAt(layout, ink, 12, 102), blockAt(layout, ink, 152, 120));
     EXPECT_EQ(blockAt(layout, ink, 12, 102), blockAt(layout, ink, 166, 62)) << "the slanted line is one block";
+}
+
+TEST(TextBlocks, LinesTurnedAFewDegreesOneAboveAnotherStayApart)
+{
+    // Four lines of six filled glyphs turned 15, 2, 5 and -8 degrees, 26
+    // pixels apart: the bounds of each overlap its neighbours' by more than
+    // half their height, though the glyphs are 1.2 heights apart or more.
+    InkImage ink = blankInk(120, 200);
+    const double degrees[] = {15, 2, 5, -8};
+    auto rise = [&](int line) { return 14 * std::tan(degrees[line] * std::numbers::pi / 180); };  // per glyph
+    auto glyphTop = [&](int line, int glyph) { return 60 + 26 * line - int(std::lround(glyph * rise(line))); };
+    for (int line = 0; line < 4; ++line)
+        paintLine(ink, 10, glyphTop(line, 0), 6, rise(line));
+    const TextLayout layout = findTextBlocks(ink);
+    EXPECT_EQ(layout.blocks.size(), 4u);
+    for (int line = 0; line < 4; ++line) {
+        const int first = blockAt(layout, ink, 12, glyphTop(line, 0) + 2);
+        EXPECT_GE(first, 0) << "line " << line;
+        EXPECT_EQ(blockAt(layout, ink, 12 + 14 * 5, glyphTop(line, 5) + 2), first) << "line " << line << " is one block";
+        if (line > 0)
+            EXPECT_NE(blockAt(layout, ink, 12, glyphTop(line - 1, 0) + 2), first) << "lines " << line - 1 << " and " << line;
+    }
 }
 
 TEST(TextBlocks, AColumnKeepsTheLevelDashBetweenItsGlyphs)

@@ -3,30 +3,32 @@
 # under Wine. Starts a private desktop, the reference host (Linux) with its
 # loopback socket and the sample drawing, the COM stand-in CAD under Wine, and
 # runs cad_com_link_test.exe (built for Windows in WIN_BUILD_DIR, default
-# build-com-win) against it: no CAD first, then the object model through
+# build-win; the host from LINUX_BUILD_DIR, default build) against it: no CAD first, then the object model through
 # MIRTEX's cad/ classes, busy and refused calls, and the throughput of the
 # whole chain. The texts the test wrote are checked in the host's own record.
 # Wine prefix: $MIRTEX_WINEPREFIX, default WIN_BUILD_DIR/wineprefix. The
-# stand-in is built in WIN_BUILD_DIR/standin (docs/windows.md, the COM link).
+# stand-in is built in WIN_BUILD_DIR/standin when missing or stale
+# (docs/windows.md, the COM link).
 set -eu
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
-WIN=$(cd "${1:-build-com-win}" && pwd)
-LINUX=$(cd "${2:-build-com-linux}" && pwd)
+WIN=$(cd "${1:-build-win}" && pwd)
+LINUX=$(cd "${2:-build}" && pwd)
 TEST="$WIN/tests/cad_com_link_test.exe"
 FILTER_TEST="$WIN/tests/cad_com_message_filter_test.exe"
 STANDIN="$WIN/standin/comstandin.exe"
 HOST="$LINUX/bin/cadhost"
 PROGID=AutoCAD.Application.24
-for f in "$TEST" "$FILTER_TEST" "$STANDIN" "$HOST"; do
+for f in "$TEST" "$FILTER_TEST" "$HOST"; do
   [ -f "$f" ] || { echo "error: $f is missing (docs/windows.md: the COM link)" >&2; exit 1; }
 done
-sh scripts/install-packages.sh wine wine64 xvfb x11-utils openbox dbus
+sh scripts/install-packages.sh wine wine64 g++-mingw-w64-x86-64-posix cmake xvfb x11-utils openbox dbus
 
 . scripts/desktop.sh
 MIRTEX_FORCE_XVFB=1 mirtex_start_desktop
 
 . scripts/wine-env.sh
+mirtex_build_standin "$WIN"
 mirtex_wine_env "$WIN"
 export MIRTEX_COM_PROGID=$PROGID
 

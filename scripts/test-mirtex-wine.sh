@@ -21,12 +21,10 @@ sh scripts/install-packages.sh wine wine64 g++-mingw-w64-x86-64-posix cmake xvfb
   libglib2.0-bin xdotool wmctrl python3-pil
 started=$(date +%s)
 
-cmake -S cadhost/comstandin -B "$WIN/standin" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw-w64.cmake" >/dev/null
-cmake --build "$WIN/standin" >/dev/null
-
 . scripts/desktop.sh
 MIRTEX_FORCE_XVFB=1 mirtex_start_desktop
 . scripts/wine-env.sh
+mirtex_build_standin "$WIN"
 mirtex_wine_env "$WIN"
 wineserver -k 2>/dev/null || true # nothing left over from an earlier run
 

@@ -15,6 +15,13 @@ mirtex_wine_env() {
   export WINEPATH="$(mirtex_winpath "${MIRTEX_QT_CACHE:-/var/cache/mirtex}/qt-6.4.2-mingw/bin");$(mirtex_winpath "$gcc_dir");$(mirtex_winpath /usr/x86_64-w64-mingw32/lib)"
 }
 
+# mirtex_build_standin WIN_BUILD_DIR: the COM stand-in CAD (cadhost/comstandin,
+# its own CMake project) in WIN_BUILD_DIR/standin; a current one is left as is.
+mirtex_build_standin() {
+  cmake -S cadhost/comstandin -B "$1/standin" -DCMAKE_TOOLCHAIN_FILE="$(pwd)/cmake/toolchain-mingw-w64.cmake" >/dev/null
+  cmake --build "$1/standin" >/dev/null
+}
+
 mirtex_winpath() { echo "Z:$1" | tr / '\\'; }
 
 # Every Wine call warns that the 32-bit half is not installed: harmless for

@@ -24,9 +24,9 @@ constexpr double kMarkHeight = 0.4;   // shorter than this beside text is a mark
 constexpr double kTallRatio = 1.2;    // blocks this much taller than wide may run vertically
 constexpr double kSquareRatio = 0.8;  // blocks at least this tall for their width may be a short turned text ...
 constexpr double kSureLevel = 0.8;    // ... unless read level this surely; read turned, it must be as sure
-constexpr double kMinSkew = 3;        // degrees; less is read as level ...
+constexpr double kMinSkew = 3;        // degrees off level or upright; less is read as none ...
 constexpr double kMinLongSkew = 1;    // ... unless the line is long enough that
-constexpr double kSkewDrift = 0.3;    // its far end lies this many characters off level
+constexpr double kSkewDrift = 0.3;    // its far end lies this many characters off
 constexpr double kSkewLength = 3;     // blocks shorter than this many characters are too short to tell a slant
 constexpr float kMinConfidence = 0.5f;  // below this a reading is taken for graphics, not text
 // A line of one glyph read less surely than this is a piece of a drawing more
@@ -408,6 +408,20 @@ Candidate readColumn(const LineRecognizer& rec, const InkImage& ink, const TextL
     return c;
 }
 
+// The block's direction near `base` (0 or 90 degrees): a slant too small to
+// tell from the unevenness of the ink is none.
+double settledAngle(const TextBlock& block, double base)
+{
+    const int length = std::max(block.right - block.left, block.bottom - block.top) + 1;
+    if (length <= kSkewLength * block.charSize)
+        return base;
+    const double skew = sharpestAngle(block, base, 20) - base;
+    const double drift = length * std::tan(std::abs(skew) * kPi / 180);
+    if (std::abs(skew) < kMinSkew && (std::abs(skew) < kMinLongSkew || drift < kSkewDrift * block.charSize))
+        return base;
+    return base + skew;
+}
+
 }  // namespace
 
 bool preferSecondReading(double ownScore, size_t ownCharacters, const std::vector<RecognizedLine>& second)
@@ -432,14 +446,10 @@ void readLines(const LineRecognizer& rec, const InkImage& ink, int maxLines, std
     for (size_t b = 0; b < layout.blocks.size() && int(out.size()) < maxLines; ++b) {
         const TextBlock& block = layout.blocks[b];
         const int w = block.right - block.left + 1, h = block.bottom - block.top + 1;
-        const bool long_ = std::max(w, h) > kSkewLength * block.charSize;
-        double skew = long_ ? sharpestAngle(block, 0, 20) : 0;
-        const double drift = std::max(w, h) * std::tan(std::abs(skew) * kPi / 180);
-        if (std::abs(skew) < kMinSkew && (std::abs(skew) < kMinLongSkew || drift < kSkewDrift * block.charSize))
-            skew = 0;
+        const double skew = settledAngle(block, 0);
         Candidate best = readAt(rec, ink, layout, int(b), skew);
         if (h > kTallRatio * w && h > 1.5 * block.charSize) {
-            const double turn = sharpestAngle(block, 90, 20);
+            const double turn = settledAngle(block, 90);
             Candidate stack = skew == 0 ? stackAsColumn(best, block) : Candidate{};
             // Another way must read about as many glyphs as the level reading:
             // the short lines of a paragraph make a tall block too.

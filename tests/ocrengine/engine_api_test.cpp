@@ -234,8 +234,10 @@ TEST_F(EngineApi, ReadsLinesInEveryOrientation)
     };
     const QColor yellow(255, 255, 0), cyan(0, 255, 255);
     const Scene scenes[] = {
-        {"90 degrees", {90, 330}, Qt::black, {{QStringLiteral("鉄筋コンクリート造"), {55, 310}, 24, 90, SampleLayout::Horizontal, Qt::white}}, 1},
-        {"270 degrees", {90, 330}, Qt::white, {{QStringLiteral("玄関ホール 3,640"), {35, 20}, 24, 270}}, 1},
+        // Drawn upright, read upright: the angle goes back into the drawing.
+        {"90 degrees", {90, 330}, Qt::black, {{QStringLiteral("鉄筋コンクリート造"), {55, 310}, 24, 90, SampleLayout::Horizontal, Qt::white}}, 1, 0.1},
+        {"270 degrees", {90, 330}, Qt::white, {{QStringLiteral("玄関ホール 3,640"), {35, 20}, 24, 270}}, 1, 0.1},
+        {"90 degrees, small", {60, 160}, Qt::black, {{QStringLiteral("換気扇 3,640"), {35, 150}, 14, 90, SampleLayout::Horizontal, Qt::white}}, 1, 0.1},
         // As tall as wide: only its reading tells that it is turned.
         {"270 degrees, two glyphs", {80, 80}, Qt::black, {{QStringLiteral("1F"), {35, 20}, 20, 270, SampleLayout::Horizontal, Qt::white}}, 0},
         {"15 degrees", {360, 160}, Qt::black, {{QStringLiteral("平面図 S=1/100"), {20, 130}, 24, 15, SampleLayout::Horizontal, yellow}}, 1},

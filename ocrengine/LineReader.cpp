@@ -27,7 +27,8 @@ constexpr double kSureLevel = 0.8;    // ... unless read level this surely; read
 constexpr double kMinSkew = 3;        // degrees off level or upright; less is read as none ...
 constexpr double kMinLongSkew = 1;    // ... unless the line is long enough that
 constexpr double kSkewDrift = 0.3;    // its far end lies this many characters off
-constexpr double kSkewLength = 3;     // blocks shorter than this many characters are too short to tell a slant
+constexpr double kSkewLength = 3;     // blocks shorter than this many characters are too short to tell a slant ...
+constexpr double kSlantedThickness = 1.3;  // ... unless this many characters thick
 constexpr float kMinConfidence = 0.5f;  // below this a reading is taken for graphics, not text
 // A line of one glyph read less surely than this is a piece of a drawing more
 // often than a text (a hatched column's scrap read "ル" beside its label).
@@ -408,12 +409,13 @@ Candidate readColumn(const LineRecognizer& rec, const InkImage& ink, const TextL
     return c;
 }
 
-// The block's direction near `base` (0 or 90 degrees): a slant too small to
-// tell from the unevenness of the ink is none.
+}  // namespace
+
 double settledAngle(const TextBlock& block, double base)
 {
     const int length = std::max(block.right - block.left, block.bottom - block.top) + 1;
-    if (length <= kSkewLength * block.charSize)
+    const int thickness = std::min(block.right - block.left, block.bottom - block.top) + 1;
+    if (length <= kSkewLength * block.charSize && thickness <= kSlantedThickness * block.charSize)
         return base;
     const double skew = sharpestAngle(block, base, 20) - base;
     const double drift = length * std::tan(std::abs(skew) * kPi / 180);
@@ -421,8 +423,6 @@ double settledAngle(const TextBlock& block, double base)
         return base;
     return base + skew;
 }
-
-}  // namespace
 
 bool preferSecondReading(double ownScore, size_t ownCharacters, const std::vector<RecognizedLine>& second)
 {

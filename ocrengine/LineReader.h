@@ -39,5 +39,11 @@ using BlockFallback = std::function<void(int, int, int, int, std::vector<Recogni
 // are surer on the whole and hold at least a third of the recogniser's glyphs.
 bool preferSecondReading(double ownScore, size_t ownCharacters, const std::vector<RecognizedLine>& second);
 
+// The direction the block is read in, near `base` (0 or 90 degrees): a slant
+// too small to tell from the unevenness of the ink is none, and a short block
+// tells one only by standing thicker than its characters (three glyphs turned
+// 15 degrees).
+double settledAngle(const TextBlock& block, double base);
+
 void readLines(const LineRecognizer& recognizer, const InkImage& ink, int maxLines, std::vector<RecognizedLine>& out,
                const BlockFallback& fallback = {});

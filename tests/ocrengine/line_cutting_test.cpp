@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -105,6 +107,37 @@ TEST(LineCutting, LaysAColumnOutAsARow)
     // A single glyph is not a column.
     layout.blocks[0] = blockOf({{10, 0, 20}});
     EXPECT_EQ(columnAsRow(ink, layout, 0, xs, ys).width, 0);
+}
+
+// Squares of 20 pixels, 20 apart along `degrees` (counter-clockwise, y down).
+TextBlock lineOf(int glyphs, double degrees)
+{
+    std::vector<std::array<int, 3>> squares;
+    const double a = degrees * std::numbers::pi / 180;
+    for (int i = 0; i < glyphs; ++i)
+        squares.push_back({int(std::lround(100 + 20 * i * std::cos(a))), int(std::lround(300 - 20 * i * std::sin(a))), 20});
+    return blockOf(squares);
+}
+
+TEST(LineCutting, ABlockIsReadAtItsSlantWhereItShowsOne)
+{
+    // A settled direction is the base itself; a measured one is within the
+    // coarse profile of squares standing for turned glyphs.
+    const struct {
+        const char* what;
+        int glyphs;
+        double drawn, base, read, within;
+    } cases[] = {
+        {"three glyphs level", 3, 0, 0, 0, 0},
+        {"three glyphs turned 15 degrees, thicker than a glyph", 3, 15, 0, 15, 2},
+        {"three glyphs turned -12 degrees", 3, -12, 0, -12, 2},
+        {"ten glyphs turned 8 degrees", 10, 8, 0, 8, 2},
+        {"five glyphs 2 degrees off level, under a third of a glyph at the end", 5, 2, 0, 0, 0},
+        {"five glyphs 2 degrees off upright", 5, 92, 90, 90, 0},
+        {"ten glyphs turned 98 degrees", 10, 98, 90, 98, 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(settledAngle(lineOf(c.glyphs, c.drawn), c.base), c.read, c.within) << c.what;
 }
 
 TEST(LineCutting, TheSurerOfTwoReadingsOfABlockIsKept)

@@ -350,6 +350,14 @@ int nearestGap(const std::vector<Component>& comps, const std::vector<int>& memb
     return gap;
 }
 
+int strokesGap(const std::vector<Component>& comps, const std::vector<int>& members, const std::vector<int>& others)
+{
+    int gap = std::numeric_limits<int>::max();
+    for (int i : members)
+        gap = std::min(gap, nearestGap(comps, others, comps[size_t(i)]));
+    return gap;
+}
+
 // Pixels of the drawing (lines, rules, frames), not lettering and no specks.
 struct DrawingMask {
     int width;
@@ -442,9 +450,13 @@ void joinByGroupSize(const std::vector<Component>& comps, const std::vector<int>
             if (gap > reach)
                 continue;
             // The bounds of a group may hold much empty space (a slanted line's
-            // do): the strokes of each must come near the other.
-            if (nearestGap(comps, ga.members, gb.bounds) <= reach && nearestGap(comps, gb.members, ga.bounds) <= reach
-                && !lineBetween(ga.bounds, gb.bounds, drawing))
+            // do): the strokes of each must come near the other, and a slanted
+            // line's near the other's strokes: the bounds of two lines at
+            // different slants come nearer than any of their strokes do.
+            const bool near = ga.slant != 0 || gb.slant != 0
+                ? strokesGap(comps, ga.members, gb.members) <= reach
+                : nearestGap(comps, ga.members, gb.bounds) <= reach && nearestGap(comps, gb.members, ga.bounds) <= reach;
+            if (near && !lineBetween(ga.bounds, gb.bounds, drawing))
                 uf.join(roots[a], roots[b]);
         }
     }

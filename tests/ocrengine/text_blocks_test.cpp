@@ -144,23 +144,32 @@ TEST(TextBlocks, ALineUnderTheEmptyCornerOfASlantedLineIsAnotherBlock)
 
 TEST(TextBlocks, LinesTurnedAFewDegreesOneAboveAnotherStayApart)
 {
-    // Four lines of six filled glyphs turned 15, 2, 5 and -8 degrees, 26
-    // pixels apart: the bounds of each overlap its neighbours' by more than
-    // half their height, though the glyphs are 1.2 heights apart or more.
-    InkImage ink = blankInk(120, 200);
+    // Four lines of filled glyphs turned 15, 2, 5 and -8 degrees: the bounds
+    // of each overlap its neighbours' by more than half their height, though
+    // the glyphs are 1.2 heights apart or more. Eight glyphs 28 pixels apart
+    // bring the lines at 2 and 5 degrees to 12 pixels at their far end and
+    // their bounds to 9.
+    const struct {
+        int glyphs, spacing;
+    } cases[] = {{6, 26}, {8, 28}};
     const double degrees[] = {15, 2, 5, -8};
     auto rise = [&](int line) { return 14 * std::tan(degrees[line] * std::numbers::pi / 180); };  // per glyph
-    auto glyphTop = [&](int line, int glyph) { return 60 + 26 * line - int(std::lround(glyph * rise(line))); };
-    for (int line = 0; line < 4; ++line)
-        paintLine(ink, 10, glyphTop(line, 0), 6, rise(line));
-    const TextLayout layout = findTextBlocks(ink);
-    EXPECT_EQ(layout.blocks.size(), 4u);
-    for (int line = 0; line < 4; ++line) {
-        const int first = blockAt(layout, ink, 12, glyphTop(line, 0) + 2);
-        EXPECT_GE(first, 0) << "line " << line;
-        EXPECT_EQ(blockAt(layout, ink, 12 + 14 * 5, glyphTop(line, 5) + 2), first) << "line " << line << " is one block";
-        if (line > 0)
-            EXPECT_NE(blockAt(layout, ink, 12, glyphTop(line - 1, 0) + 2), first) << "lines " << line - 1 << " and " << line;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.glyphs << " glyphs, lines " << c.spacing << " apart");
+        InkImage ink = blankInk(140, 200);
+        auto glyphTop = [&](int line, int glyph) { return 60 + c.spacing * line - int(std::lround(glyph * rise(line))); };
+        for (int line = 0; line < 4; ++line)
+            paintLine(ink, 10, glyphTop(line, 0), c.glyphs, rise(line));
+        const TextLayout layout = findTextBlocks(ink);
+        EXPECT_EQ(layout.blocks.size(), 4u);
+        const int last = c.glyphs - 1;
+        for (int line = 0; line < 4; ++line) {
+            const int first = blockAt(layout, ink, 12, glyphTop(line, 0) + 2);
+            EXPECT_GE(first, 0) << "line " << line;
+            EXPECT_EQ(blockAt(layout, ink, 12 + 14 * last, glyphTop(line, last) + 2), first) << "line " << line << " is one block";
+            if (line > 0)
+                EXPECT_NE(blockAt(layout, ink, 12, glyphTop(line - 1, 0) + 2), first) << "lines " << line - 1 << " and " << line;
+        }
     }
 }
 

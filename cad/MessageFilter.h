@@ -10,6 +10,10 @@ constexpr quint32 SERVERCALL_REJECTED = 1;
 constexpr quint32 SERVERCALL_RETRYLATER = 2;
 constexpr quint32 PENDINGMSG_WAITNOPROCESS = 1;
 
+// The filter interface, shaped as COM's IMessageFilter. It has a namespace of
+// its own: the Windows build links COM's interface of that name as well, and
+// two classes of one name would share their type information.
+namespace callfilter {
 class IMessageFilter {
 public:
     virtual ~IMessageFilter() = default;
@@ -23,6 +27,8 @@ public:
     // A window message arriving while an outgoing call waits.
     virtual quint32 MessagePending(quintptr htaskCallee, quint32 dwTickCount, quint32 dwPendingType) = 0;
 };
+}  // namespace callfilter
+using callfilter::IMessageFilter;
 
 // Makes filter the process's message filter (none for null) and hands back
 // the one registered before.

@@ -327,7 +327,12 @@ double joinReach(const std::vector<Component>& comps, const std::vector<RowEnds>
     const Component &a = ga.bounds, &b = gb.bounds;
     const int wa = a.right - a.left + 1, wb = b.right - b.left + 1;
     const double slant = (a.extent() >= b.extent() ? ga : gb).slant;
-    const Extent ea = across(comps, ends, ga.members, slant), eb = across(comps, ends, gb.members, slant);
+    // Level, a group's ink spans exactly its bounds' rows: most pairs are
+    // level, and this runs for every pair near enough to join.
+    const auto extentOf = [&](const Group& g) {
+        return slant == 0 ? Extent{double(g.bounds.top), double(g.bounds.bottom)} : across(comps, ends, g.members, slant);
+    };
+    const Extent ea = extentOf(ga), eb = extentOf(gb);
     const double shared = std::min(ea.hi, eb.hi) - std::max(ea.lo, eb.lo) + 1;
     const bool sameRow = shared >= std::floor(std::min(ea.size(), eb.size()) / 2);
     const bool sameColumn = ga.slant == 0 && gb.slant == 0 && glyphLike(a) && glyphLike(b)

@@ -46,16 +46,13 @@ wineserver -k 2>/dev/null || true # nothing left over from an earlier run
 run filter "$FILTER_TEST"
 run no-cad "$TEST" --gtest_filter='ComNoCad.*'
 
-port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+port=$(mirtex_free_port)
 host_progid=MirtexCom.Host$port
 "$HOST" --progid "$host_progid" --socket-port "$port" "$ROOT/samples/plan.dxf" >"$WIN/host.log" 2>&1 &
 host=$!
 MIRTEX_PIDS="$MIRTEX_PIDS $host"
 bus=org.mirtex.cad.$host_progid
-test_call() { # test_call METHOD [ARGS...]: the host's test interface
-  method=$1; shift
-  gdbus call --session --dest "$bus" --object-path /Test --method "org.mirtex.CadHostTest.$method" "$@"
-}
+test_call() { mirtex_host_test "$bus" "$@"; } # test_call METHOD [ARGS...]
 i=0
 until test_call CommandLog >/dev/null 2>&1; do
   i=$((i + 1)); [ $i -gt 200 ] && { echo "error: the host did not start" >&2; cat "$WIN/host.log"; exit 1; }

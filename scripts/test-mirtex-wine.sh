@@ -34,10 +34,7 @@ failures=0
 ok() { echo "ok: $*"; }
 fail() { echo "error: $*"; failures=$((failures + 1)); }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
-test_call() { # test_call METHOD [ARGS...]: the host's test interface
-  method=$1; shift
-  gdbus call --session --dest "$BUS" --object-path /Test --method "org.mirtex.CadHostTest.$method" "$@"
-}
+test_call() { mirtex_host_test "$BUS" "$@"; } # test_call METHOD [ARGS...]
 # wait_for SECONDS COMMAND...: true once COMMAND succeeds, polled every 0.1 s.
 wait_for() {
   limit=$(($1 * 10)); shift
@@ -75,7 +72,7 @@ screenshot() {
 write_ini() { printf '[TargetCAD]\r\nProgID=%s\r\nName=AutoCAD\r\n' "$PROGID" >"$1/MIRTEX.ini"; }
 
 start_host() {
-  port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+  port=$(mirtex_free_port)
   "$LINUX/bin/cadhost" --progid "$PROGID" --socket-port "$port" "$ROOT/samples/plan.dxf" >"$SCRATCH/host.log" 2>&1 &
   host=$!
   MIRTEX_PIDS="$MIRTEX_PIDS $host"

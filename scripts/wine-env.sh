@@ -22,6 +22,19 @@ mirtex_build_standin() {
   cmake --build "$1/standin" >/dev/null
 }
 
+# mirtex_free_port: a loopback TCP port free now, for the host's socket.
+mirtex_free_port() {
+  /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
+}
+
+# mirtex_host_test BUS METHOD [ARGS...]: a call of the reference host's test
+# interface (docs/cadhost.md).
+mirtex_host_test() {
+  mirtex_bus=$1 mirtex_method=$2
+  shift 2
+  gdbus call --session --dest "$mirtex_bus" --object-path /Test --method "org.mirtex.CadHostTest.$mirtex_method" "$@"
+}
+
 mirtex_winpath() { echo "Z:$1" | tr / '\\'; }
 
 # Every Wine call warns that the 32-bit half is not installed: harmless for

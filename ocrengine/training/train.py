@@ -215,7 +215,8 @@ def main():
                     help='of the forward pass; the weights stay float32')
     ap.add_argument('--seed', type=int, default=1)
     ap.add_argument('--resume', action='store_true')
-    ap.add_argument('--start-from', help='an exported recognizer.onnx to start from instead of random weights')
+    ap.add_argument('--start-from', help='an exported recognizer.onnx, or another run\'s checkpoint.pt (weights and '
+                    'optimiser state), to start a new schedule from instead of random weights')
     args = ap.parse_args()
 
     torch.set_num_threads(args.threads)
@@ -254,7 +255,13 @@ def main():
     eval_sets = {name: list(renderer_lines(args.renderer, name, seed, count))
                  for name, seed, count in (('train', 999, n), ('held-out-face', 1001, n // 2),
                                            ('held-out-stroke', 1002, n // 2))}
-    if args.start_from and step == 0:
+    if args.start_from and step == 0 and args.start_from.endswith('.pt'):
+        state = torch.load(args.start_from)
+        model.load_state_dict(state['model'])
+        optimiser.load_state_dict(state['optimiser'])
+        note({'started_from': args.start_from, 'lines_before': state['lines'],
+              'cer': evaluate(model, eval_sets['train'], charset, args.precision)})
+    elif args.start_from and step == 0:
         start_from_export(model, args.start_from, to_tensor([p for _, _, _, p in eval_sets['train'][:64]]))
         note({'started_from': args.start_from, 'cer': evaluate(model, eval_sets['train'], charset, args.precision)})
 

@@ -58,26 +58,21 @@ TEST(TrainingScript, TrainsAFewStepsAndExportsAModelTheEngineLoads)
     EXPECT_FALSE(LineRecognizer().load(std::vector<char>(bytes.begin(), bytes.end()), " \nA\nB\n"));
 }
 
-TEST(TrainingScript, StartsFromAnExportedModelWithItsWeights)
+// A new schedule over before its first step gives the network back as it
+// went in: from an export within the rounding of its folded normalisations
+// and half-precision weights, from another run's checkpoint exactly.
+TEST(TrainingScript, StartsANewScheduleFromTrainedWeights)
 {
     if (run({"-c", "import torch, onnx, numpy"}) != 0)
         GTEST_SKIP() << "python3-torch / python3-onnx not installed";
-    QTemporaryDir first, second;
-    ASSERT_TRUE(first.isValid() && second.isValid());
+    QTemporaryDir first;
+    ASSERT_TRUE(first.isValid());
     const QStringList common = {"--renderer", MIRTEX_BIN_DIR "/ocr-render-lines", "--batch", "4", "--eval-lines", "4"};
     QByteArray log;
     ASSERT_EQ(run(QStringList{kTraining + "train.py", "--out", first.path(), "--steps", "2"} + common, &log), 0)
         << log.toStdString();
-    const QString a = first.filePath("a.onnx"), b = second.filePath("b.onnx");
+    const QString a = first.filePath("a.onnx");
     ASSERT_EQ(run({kTraining + "export.py", first.filePath("checkpoint.pt"), a}, &log), 0) << log.toStdString();
-    // A schedule over before its first step: the network comes out as it went in.
-    ASSERT_EQ(run(QStringList{kTraining + "train.py", "--out", second.path(), "--minutes", "0.00001", "--start-from", a} +
-                      common,
-                  &log),
-              0)
-        << log.toStdString();
-    EXPECT_TRUE(log.contains("\"started_from\"")) << log.toStdString();
-    ASSERT_EQ(run({kTraining + "export.py", second.filePath("checkpoint.pt"), b}, &log), 0) << log.toStdString();
     const QString compare = QStringLiteral(
         "import sys, onnx, numpy\n"
         "from onnx import numpy_helper as h\n"
@@ -89,8 +84,26 @@ TEST(TrainingScript, StartsFromAnExportedModelWithItsWeights)
         "assert len(x) == len(y) == 12, (len(x), len(y))\n"
         "worst = max(float(numpy.abs(p - q).max() / (numpy.abs(p).max() + 1e-6)) for u, v in zip(x, y) for p, q in zip(u, v))\n"
         "print('worst', worst)\n"
-        "sys.exit(0 if worst < 0.01 else 1)\n");
-    EXPECT_EQ(run({"-c", compare, a, b}, &log), 0) << log.toStdString();
+        "sys.exit(0 if worst <= float(sys.argv[3]) else 1)\n");
+    const QString steps = QStringLiteral("import sys, torch; sys.exit(torch.load(sys.argv[1])['step'])");
+    const struct {
+        QString from, tolerance;
+    } cases[] = {{a, "0.01"}, {first.filePath("checkpoint.pt"), "0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from.toStdString());
+        QTemporaryDir second;
+        ASSERT_TRUE(second.isValid());
+        ASSERT_EQ(run(QStringList{kTraining + "train.py", "--out", second.path(), "--minutes", "0.00001", "--start-from",
+                                  c.from} + common,
+                      &log),
+                  0)
+            << log.toStdString();
+        EXPECT_TRUE(log.contains("\"started_from\"")) << log.toStdString();
+        EXPECT_EQ(run({"-c", steps, second.filePath("checkpoint.pt")}), 0) << "the new schedule starts at step 0";
+        const QString b = second.filePath("b.onnx");
+        ASSERT_EQ(run({kTraining + "export.py", second.filePath("checkpoint.pt"), b}, &log), 0) << log.toStdString();
+        EXPECT_EQ(run({"-c", compare, a, b, c.tolerance}, &log), 0) << log.toStdString();
+    }
 }
 
 }  // namespace

@@ -411,11 +411,35 @@ Candidate readColumn(const LineRecognizer& rec, const InkImage& ink, const TextL
 
 }  // namespace
 
-double settledAngle(const TextBlock& block, double base)
+namespace {
+
+bool tooShortForSlant(const TextBlock& block)
 {
     const int length = std::max(block.right - block.left, block.bottom - block.top) + 1;
     const int thickness = std::min(block.right - block.left, block.bottom - block.top) + 1;
-    if (length <= kSkewLength * block.charSize && thickness <= kSlantedThickness * block.charSize)
+    return length <= kSkewLength * block.charSize && thickness <= kSlantedThickness * block.charSize;
+}
+
+// Two or three glyphs turned a little make a block too short to take a slant
+// from: read level they come back unsure (and are dropped) or in the wrong
+// direction. Read along their sharpest slant too; the surer reading stays.
+void readShortBlockAtSlant(const LineRecognizer& rec, const InkImage& ink, const TextLayout& layout, int block,
+                           Candidate& best)
+{
+    const double slant = sharpestAngle(layout.blocks[size_t(block)], 0, 20);
+    if (std::abs(slant) < kMinSkew)
+        return;
+    Candidate c = readAt(rec, ink, layout, block, slant);
+    if (c.lines.size() == 1 && characters(c.lines[0].text) >= 2 && c.score > best.score)
+        best = std::move(c);
+}
+
+}  // namespace
+
+double settledAngle(const TextBlock& block, double base)
+{
+    const int length = std::max(block.right - block.left, block.bottom - block.top) + 1;
+    if (tooShortForSlant(block))
         return base;
     const double skew = sharpestAngle(block, base, 20) - base;
     const double drift = length * std::tan(std::abs(skew) * kPi / 180);
@@ -458,13 +482,18 @@ void readLines(const LineRecognizer& rec, const InkImage& ink, int maxLines, std
                                 readColumn(rec, ink, layout, int(b)), std::move(stack)})
                 if (c.score > best.score && kFewerGlyphs * double(totalCharacters(c)) >= double(levelChars))
                     best = std::move(c);
-        } else if (best.score < kSureLevel && h >= kSquareRatio * w) {
-            // Two or three glyphs turned by a right angle make a block about as
-            // tall as wide: unless the level reading is sure, try them turned.
-            // One glyph read so is an arc or a mark more often than a text.
-            for (Candidate c : {readAt(rec, ink, layout, int(b), 90), readAt(rec, ink, layout, int(b), 270)})
-                if (c.score > std::max(best.score, kSureLevel) && c.lines.size() == 1 && characters(c.lines[0].text) >= 2)
-                    best = std::move(c);
+        } else {
+            if (skew == 0 && tooShortForSlant(block))
+                readShortBlockAtSlant(rec, ink, layout, int(b), best);
+            if (best.score < kSureLevel && h >= kSquareRatio * w) {
+                // Two or three glyphs turned by a right angle make a block about
+                // as tall as wide: unless the level reading is sure, try them
+                // turned. One glyph read so is an arc or a mark more often than a text.
+                for (Candidate c : {readAt(rec, ink, layout, int(b), 90), readAt(rec, ink, layout, int(b), 270)})
+                    if (c.score > std::max(best.score, kSureLevel) && c.lines.size() == 1
+                        && characters(c.lines[0].text) >= 2)
+                        best = std::move(c);
+            }
         }
         std::vector<RecognizedLine> kept;
         for (size_t i = 0; i < best.lines.size(); ++i)

@@ -254,6 +254,10 @@ TEST_F(EngineApi, ReadsLinesInEveryOrientation)
           {QStringLiteral("避難経路 鋼製建具"), {20, 181}, 20, 2, SampleLayout::Horizontal, yellow}},
          1,
          3.0},
+        // Two glyphs turned 15 degrees: too short to take a slant from their
+        // bounds, and read level they are too unsure to be kept.
+        {"15 degrees, two glyphs", {120, 90}, Qt::black, {{QStringLiteral("浴室"), {25, 65}, 20, 15, SampleLayout::Horizontal, Qt::green}}, 0, 5.0},
+        {"-15 degrees, two glyphs", {120, 90}, Qt::white, {{QStringLiteral("梁成"), {25, 30}, 20, -15}}, 0, 5.0},
         {"vertical", {80, 260}, Qt::black, {{QStringLiteral("避難経路"), {40, 15}, 26, 0, SampleLayout::Vertical, cyan}}, 1},
         // Each glyph read level is sure of itself: the column must not lose to an unsure reading of it laid out in a row.
         {"vertical, three glyphs", {60, 110}, Qt::black, {{QStringLiteral("防火戸"), {30, 15}, 20, 0, SampleLayout::Vertical, Qt::white}}, 0},

@@ -15,6 +15,9 @@ constexpr double kJoinGap = 0.8;     // components nearer than this many charact
 // of stroke fonts like txt.shx is about one capital height wide.
 constexpr double kGroupJoinGap = 1.25;
 constexpr double kRuleLength = 5.0;  // a thin component this many characters long is a rule
+constexpr double kStubSlant = 0.4;      // a stroke left of a drawn line this square is slanted 22-68 degrees ...
+constexpr double kStubThickness = 2.2;  // ... and straight when it has at most this many pixels per step
+constexpr size_t kHatchStrokes = 3;     // long parallel strokes left of one drawn line that make hatching
 constexpr double kFrameSize = 3.0;   // a component enclosing ink this many characters across both ways is a frame
 constexpr double kLineRun = 3.0;     // a level or upright run of ink this many characters long is a drawn line
 constexpr double kScrap = 0.4;       // what is left of a drawn line smaller than this many characters is part of it
@@ -103,6 +106,33 @@ bool isRule(const Component& c, double typical)
     return c.extent() > kRuleLength * typical && (c.thickness() < typical / 3 || fill(c) < 0.08);
 }
 
+// Hatching inside an outline is left as parallel straight slanted strokes
+// when the outline is peeled away; the short ones at its corners would read
+// as "ル" or "ノ". Pieces from `first` on, of one drawn line: where several
+// straight strokes a pixel or two thick, longer than glyphs, slant the same
+// way, the short ones slanting so are drawing too.
+void dropHatching(const std::vector<Component>& comps, const std::vector<int>& lab, int width, size_t first,
+                  double typical, std::vector<bool>& drawn)
+{
+    std::vector<size_t> rising, falling;
+    size_t longRising = 0, longFalling = 0;
+    for (size_t i = first; i < comps.size(); ++i) {
+        const Component& c = comps[i];
+        const int w = c.right - c.left + 1, h = c.bottom - c.top + 1;
+        if (std::min(w, h) < kStubSlant * std::max(w, h) || c.pixels > kStubThickness * std::max(w, h))
+            continue;
+        const bool upRight = lab[size_t(c.top) * size_t(width) + size_t(c.right)] == int(i)
+                          || lab[size_t(c.bottom) * size_t(width) + size_t(c.left)] == int(i);
+        (upRight ? rising : falling).push_back(i);
+        if (c.extent() > kGlyphLength * typical)
+            ++(upRight ? longRising : longFalling);
+    }
+    for (const auto& [strokes, lines] : {std::pair{&rising, longRising}, std::pair{&falling, longFalling}})
+        if (lines >= kHatchStrokes)
+            for (size_t i : *strokes)
+                drawn[i] = true;
+}
+
 // Lettering that touches a dimension line, a leader or a frame is one
 // component with it; a short dimension line with its ticks is no rule by its
 // size but joins the lettering above it. A component with a level or upright
@@ -157,6 +187,7 @@ std::vector<bool> peelLines(const InkImage& img, std::vector<int>& lab, std::vec
         if (!drawn[id])
             continue;
         // What is left, in 8-connected pieces.
+        const size_t pieces = comps.size();
         auto left = [&](int x, int y) {
             return x >= c.left && y >= c.top && x <= c.right && y <= c.bottom && mine(x, y) && !cell(x, y);
         };
@@ -174,6 +205,7 @@ std::vector<bool> peelLines(const InkImage& img, std::vector<int>& lab, std::vec
                 const bool sparseFigure = piece.extent() > kGlyphLength * typical && fill(piece) < kSparseFigure;
                 drawn.push_back(piece.extent() < kScrap * typical || sparseFigure);
             }
+        dropHatching(comps, lab, w, pieces, typical, drawn);
     }
     return drawn;
 }

@@ -245,8 +245,17 @@ TEST(TextBlocks, TheCellsOfATableStayApartAndHatchingIsNoLettering)
     // A schedule: single 12-pixel glyphs in three cells, one above the other,
     // parted by the table's rules; beside it the same glyphs with no rules,
     // a column. Above, a word over a hatched wall whose many slanted segments
-    // outnumber the glyphs.
+    // outnumber the glyphs; right of the schedule a hatched column, whose
+    // hatch lines end in short stubs at the corners of its outline.
     InkImage ink = blankInk(400, 260);
+    paint(ink, 300, 195, 350, 195);
+    paint(ink, 300, 245, 350, 245);
+    paint(ink, 300, 195, 300, 245);
+    paint(ink, 350, 195, 350, 245);
+    for (int x = 250; x < 350; x += 10)
+        for (int d = 0; d < 50; ++d)
+            if (x + d > 300 && x + d < 350)
+                paint(ink, x + d, 245 - d, x + d, 245 - d);
     for (int top : {124, 144, 164}) {
         paint(ink, 20, top, 31, top + 11);
         paint(ink, 120, top, 131, top + 11);
@@ -270,6 +279,8 @@ TEST(TextBlocks, TheCellsOfATableStayApartAndHatchingIsNoLettering)
     ASSERT_GE(word, 0);
     EXPECT_LE(layout.blocks[size_t(word)].bottom, 19) << "the word is a block of its own";
     EXPECT_EQ(blockAt(layout, ink, 50, 69), kRemovedInk) << "hatching is no lettering";
+    for (const auto& [x, y] : {std::pair{305, 200}, std::pair{345, 240}, std::pair{325, 220}})
+        EXPECT_EQ(blockAt(layout, ink, x, y), kRemovedInk) << "the hatched column at " << x << "," << y;
 }
 
 TEST(TextBlocks, AGridLineThroughATextPartsItNotAndARuleBetweenCellsDoes)

@@ -255,15 +255,16 @@ def main():
     eval_sets = {name: list(renderer_lines(args.renderer, name, seed, count))
                  for name, seed, count in (('train', 999, n), ('held-out-face', 1001, n // 2),
                                            ('held-out-stroke', 1002, n // 2))}
-    if args.start_from and step == 0 and args.start_from.endswith('.pt'):
-        state = torch.load(args.start_from)
-        model.load_state_dict(state['model'])
-        optimiser.load_state_dict(state['optimiser'])
-        note({'started_from': args.start_from, 'lines_before': state['lines'],
-              'cer': evaluate(model, eval_sets['train'], charset, args.precision)})
-    elif args.start_from and step == 0:
-        start_from_export(model, args.start_from, to_tensor([p for _, _, _, p in eval_sets['train'][:64]]))
-        note({'started_from': args.start_from, 'cer': evaluate(model, eval_sets['train'], charset, args.precision)})
+    if args.start_from and step == 0:
+        started = {'started_from': args.start_from}
+        if args.start_from.endswith('.pt'):
+            previous = torch.load(args.start_from)
+            model.load_state_dict(previous['model'])
+            optimiser.load_state_dict(previous['optimiser'])
+            started['lines_before'] = previous['lines']
+        else:
+            start_from_export(model, args.start_from, to_tensor([p for _, _, _, p in eval_sets['train'][:64]]))
+        note({**started, 'cer': evaluate(model, eval_sets['train'], charset, args.precision)})
 
     def state():
         return {'model': model.state_dict(), 'optimiser': optimiser.state_dict(), 'step': step, 'seconds': spent,

@@ -483,7 +483,7 @@ void readLines(const LineRecognizer& rec, const InkImage& ink, int maxLines, std
                 if (c.score > best.score && kFewerGlyphs * double(totalCharacters(c)) >= double(levelChars))
                     best = std::move(c);
         } else {
-            if (skew == 0 && tooShortForSlant(block))
+            if (tooShortForSlant(block))  // settledAngle left it level
                 readShortBlockAtSlant(rec, ink, layout, int(b), best);
             if (best.score < kSureLevel && h >= kSquareRatio * w) {
                 // Two or three glyphs turned by a right angle make a block about

@@ -2,12 +2,12 @@
 
 #include "cadhost/AutomationBus.h"
 #include "cadhost/DrawingExtents.h"
+#include "cadhost/EventsWhileBusy.h"
 #include "cadhost/HostWindow.h"
 #include "cadhost/ObjectSnap.h"
 #include "cadhost/TextGeometry.h"
 
 #include <QClipboard>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <memory>
 
@@ -44,7 +44,7 @@ void connectLispHooks(HostState& state, HostWindow& window, AutomationBus& bus)
                 if (**clicked) answer = lisp::PromptAnswer{**clicked, {}};
                 break;
             }
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            handleEventsWhileBusy(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         }
         if (acceptsPick) window.cancelPick();
         if (!answer) log << "*キャンセル*";

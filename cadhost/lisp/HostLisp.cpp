@@ -1,6 +1,7 @@
 #include "cadhost/lisp/HostLisp.h"
 
 #include "cadhost/CurrentSettings.h"
+#include "cadhost/EventsWhileBusy.h"
 #include "output/TrustedPaths.h"
 
 #include <QCoreApplication>
@@ -31,7 +32,7 @@ HostLisp::HostLisp(HostState& state) : m_state(state)
     };
     // A long program keeps the host answering the bus and lets Escape in.
     m_interp.idle = [] {
-        if (QCoreApplication::instance()) QCoreApplication::processEvents();
+        if (QCoreApplication::instance()) handleEventsWhileBusy();
     };
 }
 

@@ -3,17 +3,33 @@
 # builds the Windows program and proves it under Wine (scripts/test-windows.sh);
 # then builds the suite again with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs it there with every fuzz target for a
-# short while (scripts/test-sanitized.sh). Exits non-zero when anything fails.
+# short while (scripts/test-sanitized.sh). Exits non-zero when anything fails,
+# and ends with each stage's status and the names of the tests that failed, so
+# that the last lines of a long log say what went wrong.
 set -eu
 cd "$(dirname "$0")/.."
+suites="build build-win build-asan"
+for d in $suites; do rm -f "$d/Testing/Temporary/LastTestsFailed.log"; done
 sh scripts/install-deps.sh
 sh scripts/build.sh
 status=0
+stages=""
+stage() { stages="$stages
+== $1: exit $2"; [ "$2" -eq 0 ] || status=$2; }
+linux=0
 (
   . scripts/desktop.sh
   MIRTEX_FORCE_XVFB=1 mirtex_start_desktop
   ctest --test-dir build --output-on-failure -j2
-) || status=$?
-sh scripts/test-windows.sh build || status=$?
-sh scripts/test-sanitized.sh || status=$?
+) || linux=$?
+stage "Linux suite" $linux
+windows=0; sh scripts/test-windows.sh build || windows=$?
+stage "Windows build and tests" $windows
+sanitized=0; sh scripts/test-sanitized.sh || sanitized=$?
+stage "sanitizer suite" $sanitized
+echo "$stages"
+for d in $suites; do
+  failed="$d/Testing/Temporary/LastTestsFailed.log"
+  [ -s "$failed" ] && { echo "== tests failed in $d:"; cat "$failed"; }
+done
 exit $status

@@ -14,19 +14,22 @@ sh scripts/install-deps.sh
 sh scripts/build.sh
 status=0
 stages=""
-stage() { stages="$stages
-== $1: exit $2"; [ "$2" -eq 0 ] || status=$2; }
-linux=0
-(
+# stage NAME COMMAND...: runs one stage and notes its exit status.
+stage() {
+  name=$1; shift
+  code=0; "$@" || code=$?
+  stages="$stages
+== $name: exit $code"
+  [ "$code" -eq 0 ] || status=$code
+}
+linux_suite() (
   . scripts/desktop.sh
   MIRTEX_FORCE_XVFB=1 mirtex_start_desktop
   ctest --test-dir build --output-on-failure -j2
-) || linux=$?
-stage "Linux suite" $linux
-windows=0; sh scripts/test-windows.sh build || windows=$?
-stage "Windows build and tests" $windows
-sanitized=0; sh scripts/test-sanitized.sh || sanitized=$?
-stage "sanitizer suite" $sanitized
+)
+stage "Linux suite" linux_suite
+stage "Windows build and tests" sh scripts/test-windows.sh build
+stage "sanitizer suite" sh scripts/test-sanitized.sh
 echo "$stages"
 for d in $suites; do
   failed="$d/Testing/Temporary/LastTestsFailed.log"

@@ -233,11 +233,22 @@ TEST_F(Win32WindowSystemTest, TheForegroundPassesBetweenThreads)
 
 TEST_F(Win32WindowSystemTest, AMinimisedWindowComesBack)
 {
-    const HWND a = topLevel(kGreen, {100, 100, 200, 150});
+    // Framed with a minimise box, as a CAD's main window is: under Wine the X
+    // window manager minimises it and Wine follows the manager's state.
+    const HWND a = framed(kGreen, {100, 100, 200, 150});
     const HWND inner = child(a, kGrey, {150, 100, 20, 20});
     const HWND other = topLevel(kGrey, {400, 100, 100, 100});
     EXPECT_TRUE(isWindowViewable(id(a)));
     EXPECT_TRUE(isFrameViewable(id(inner)));
+    POINT inside{10, 10};
+    ClientToScreen(a, &inside);
+    // What the screen shows there, whichever window it belongs to.
+    const auto shownColour = [&] {
+        const QImage shot = grabWindowArea(id(GetDesktopWindow()), {inside.x, inside.y, 1, 1});
+        return shot.isNull() ? QColor() : shot.pixelColor(0, 0);
+    };
+    ASSERT_EQ(shownColour(), colourOf(kGreen));
+
     ShowWindow(a, SW_MINIMIZE);
     ASSERT_TRUE(pumpUntil([&] { return IsIconic(a) != FALSE; }, 2000));
     EXPECT_FALSE(isWindowViewable(id(a)));
@@ -245,12 +256,12 @@ TEST_F(Win32WindowSystemTest, AMinimisedWindowComesBack)
     EXPECT_FALSE(isFrameViewable(id(a)));
     EXPECT_FALSE(isFrameViewable(id(inner)));
     EXPECT_TRUE(isWindowViewable(id(other)));
-    // Its pixels leave the screen (under Wine the X server may take a moment).
-    const auto shownColour = [&] {
-        const QImage shot = grabWindowArea(id(a), {10, 10, 1, 1});
-        return shot.isNull() ? QColor() : shot.pixelColor(0, 0);
-    };
-    EXPECT_TRUE(pumpUntil([&] { return shownColour() != colourOf(kGreen); }, 2000));
+    // Its pixels leave the screen once the window manager has minimised it;
+    // then Wine takes in the manager's new state. Restored before that, Wine
+    // would think it shown while the manager goes on to hide it: a race of
+    // Wine's, not one a window minimised by its user meets.
+    EXPECT_TRUE(pumpUntil([&] { return shownColour() != colourOf(kGreen); }, 5000));
+    pump(200);
 
     ASSERT_TRUE(bringToFront(id(other)));
     EXPECT_TRUE(bringToFront(id(a)));

@@ -329,9 +329,12 @@ TEST_F(Win32WindowSystemTest, GrabShowsWhatIsOnScreenAndBlackBeyondIt)
     child(below, kGreen, {20, 30, 40, 50});
     const HWND above = topLevel(kBlue, {250, 200, 200, 200});
     ASSERT_TRUE(bringToFront(id(above)));
-    pump(100);
-
-    const QImage shot = grabWindowArea(id(below), {0, 0, 240, 180});
+    // Under load Wine may take a moment to show the upper window.
+    QImage shot;
+    EXPECT_TRUE(pumpUntil([&] {
+        shot = grabWindowArea(id(below), {0, 0, 240, 180});
+        return shot.pixelColor(155, 105) == colourOf(kBlue);
+    }, 2000));
     ASSERT_EQ(shot.size(), QSize(240, 180));
     // The upper window covers below's area from (150, 100) on.
     const struct {
@@ -370,9 +373,12 @@ TEST_F(Win32WindowSystemTest, AFramedWindowIsGrabbedFromItsClientArea)
 {
     const HWND w = framed(kGreen, {300, 300, 200, 160});
     ASSERT_TRUE(bringToFront(id(w)));
-    pump(100);
     const QSize size = windowSize(id(w));
-    const QImage shot = grabWindowArea(id(w), QRect(QPoint(0, 0), size));
+    QImage shot;
+    EXPECT_TRUE(pumpUntil([&] {
+        shot = grabWindowArea(id(w), QRect(QPoint(0, 0), size));
+        return shot.pixelColor(size.width() / 2, size.height() / 2) == colourOf(kGreen);
+    }, 2000));
     ASSERT_EQ(shot.size(), size);
     for (const QPoint corner : {QPoint(0, 0), QPoint(size.width() - 1, 0), QPoint(0, size.height() - 1),
                                 QPoint(size.width() - 1, size.height() - 1)})
@@ -384,12 +390,20 @@ TEST_F(Win32WindowSystemTest, PolygonsAreDrawnOnTheWindowItsChildrenAndTheScreen
     const HWND w = topLevel(kWhite, {150, 150, 200, 200});
     // Across the square's upper edge: the pen goes over the child too.
     child(w, kGrey, {60, 10, 80, 30});
+    // Wine shows what is drawn on a window of its own process once messages are handled.
+    QImage shot;
+    const auto shownAt = [&](QPoint at, const QColor& colour) {
+        return pumpUntil([&] {
+            shot = grabWindowArea(id(w), {0, 0, 200, 200});
+            return shot.pixelColor(at) == colour;
+        }, 2000);
+    };
     ASSERT_TRUE(bringToFront(id(w)));
-    pump(100);
+    // Painted before the pen draws: a later paint would cover the lines.
+    EXPECT_TRUE(shownAt({100, 25}, colourOf(kGrey)));
     const QColor pen(255, 100, 100);
     ASSERT_TRUE(drawPolygon(id(w), {{20, 20}, {180, 20}, {180, 180}, {20, 180}}, pen, 3));
-    pump(100); // Wine shows what was drawn on a window of its own process once messages are handled
-    QImage shot = grabWindowArea(id(w), {0, 0, 200, 200});
+    EXPECT_TRUE(shownAt({100, 180}, pen));
     const struct {
         QPoint at;
         QColor colour;
@@ -406,9 +420,7 @@ TEST_F(Win32WindowSystemTest, PolygonsAreDrawnOnTheWindowItsChildrenAndTheScreen
     const QPoint o = windowScreenPos(id(w));
     const QColor green(0, 160, 0);
     ASSERT_TRUE(drawPolygon(rootWindow(), {o + QPoint(60, 60), o + QPoint(140, 60), o + QPoint(100, 140)}, green, 1));
-    pump(100);
-    shot = grabWindowArea(id(w), {0, 0, 200, 200});
-    EXPECT_EQ(shot.pixelColor(100, 60), green);
+    EXPECT_TRUE(shownAt({100, 60}, green));
     EXPECT_EQ(shot.pixelColor(100, 100), colourOf(kWhite));
     EXPECT_FALSE(drawPolygon(id(w), {{1, 1}}, pen, 3));
 }

@@ -9,10 +9,8 @@
 #include "EngineRun.h"
 #include "LineScoring.h"
 #include "PlainTesseract.h"
-#include "platform/AppPaths.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QMap>
 #include <QTemporaryDir>
@@ -78,17 +76,13 @@ QStringList commonGroups(const QList<QStringList>& groups)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    AppPaths::setExecutableForTesting(QCoreApplication::applicationDirPath());
-    QStringList args = app.arguments().mid(1);
-    const bool verbose = args.removeAll("-v") > 0, withTesseract = args.removeAll("--no-tesseract") == 0;
-    if (args.size() != 1) {
+    const EngineBenchApp app(argc, argv);
+    const bool verbose = app.verbose, withTesseract = app.withTesseract;
+    if (app.args.size() != 1) {
         std::fputs("usage: bench-heldout-accuracy DIR [-v] [--no-tesseract]\n", stderr);
         return 2;
     }
-    const QString dir = args[0];
+    const QString dir = app.args[0];
     QString error;
     const QList<TruthCrop> crops = readTruth(dir + "/truth.tsv", &error);
     if (crops.isEmpty()) {

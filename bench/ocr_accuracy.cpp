@@ -15,12 +15,10 @@
 #include "PlainTesseract.h"
 #include "ocrengine/samples/TextSamples.h"
 #include "ocrengine/strokefont/LffFont.h"
-#include "platform/AppPaths.h"
 
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QMap>
 #include <QPainter>
 #include <QPainterPath>
@@ -297,14 +295,10 @@ QStringList readCharset()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    AppPaths::setExecutableForTesting(QCoreApplication::applicationDirPath());
-    const QStringList args = app.arguments();
-    const bool verbose = args.contains("-v"), withTesseract = !args.contains("--no-tesseract");
-    const qsizetype saveAt = args.indexOf("--save");
-    const QString saveDir = saveAt > 0 && saveAt + 1 < args.size() ? args[saveAt + 1] : QString();
+    const EngineBenchApp app(argc, argv);
+    const bool verbose = app.verbose, withTesseract = app.withTesseract;
+    const qsizetype saveAt = app.args.indexOf("--save");
+    const QString saveDir = saveAt >= 0 && saveAt + 1 < app.args.size() ? app.args[saveAt + 1] : QString();
     const QString fonts = QStringLiteral("/usr/share/librecad/fonts/");
     LffFont kst32b, standard, azomix;
     if (!kst32b.load((fonts + "kst32b.lff").toStdString()) || !standard.load((fonts + "standard.lff").toStdString())

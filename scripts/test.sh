@@ -4,8 +4,9 @@
 # then builds the suite again with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs it there with every fuzz target for a
 # short while (scripts/test-sanitized.sh). Exits non-zero when anything fails,
-# and ends with each stage's status and the names of the tests that failed, so
-# that the last lines of a long log say what went wrong.
+# and ends with each stage's status, the names of the tests that failed and
+# what their checks said, so that the last lines of a long log say what went
+# wrong.
 set -eu
 cd "$(dirname "$0")/.."
 suites="build build-win build-asan"
@@ -33,6 +34,11 @@ stage "sanitizer suite" sh scripts/test-sanitized.sh
 echo "$stages"
 for d in $suites; do
   failed="$d/Testing/Temporary/LastTestsFailed.log"
-  [ -s "$failed" ] && { echo "== tests failed in $d:"; cat "$failed"; }
+  [ -s "$failed" ] || continue
+  echo "== tests failed in $d:"
+  cat "$failed"
+  # What their checks said: GoogleTest's failures and the sanitizers' reports.
+  grep -a -A4 -e ': Failure$' -e 'ERROR: AddressSanitizer' -e 'runtime error:' \
+    "$d/Testing/Temporary/LastTest.log" | head -60
 done
 exit $status

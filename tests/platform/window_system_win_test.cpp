@@ -268,9 +268,13 @@ TEST_F(Win32WindowSystemTest, AMinimisedWindowComesBack)
     EXPECT_FALSE(IsIconic(a));
     EXPECT_EQ(foregroundWindow(), id(a));
     EXPECT_TRUE(isWindowViewable(id(a)));
-    // Shown again: its pixels are on the screen.
-    EXPECT_TRUE(pumpUntil([&] { return shownColour() == colourOf(kGreen); }, 2000))
-        << "shown " << shownColour().name().toStdString();
+    // Shown again: its client area, wherever the manager put it, is on the screen.
+    const auto clientColour = [&] {
+        const QImage shot = grabWindowArea(id(a), {10, 10, 1, 1});
+        return shot.isNull() ? QColor() : shot.pixelColor(0, 0);
+    };
+    EXPECT_TRUE(pumpUntil([&] { return clientColour() == colourOf(kGreen); }, 2000))
+        << "shown " << clientColour().name().toStdString();
 }
 
 TEST_F(Win32WindowSystemTest, AHiddenWindowIsNotViewable)

@@ -90,6 +90,23 @@ bool pumpUntil(const auto& condition, int ms)
     return true;
 }
 
+// The colour the screen shows at a point of a window's client area.
+QColor shownColour(quint64 window, QPoint at)
+{
+    const QImage shot = grabWindowArea(window, {at, QSize(1, 1)});
+    return shot.isNull() ? QColor() : shot.pixelColor(0, 0);
+}
+
+// Grabs the area of the window until the pixel at `at` of it shows the colour,
+// 2 s at most: under load Wine shows a window or a drawn line a moment late.
+bool grabUntilShown(quint64 window, QRect area, QPoint at, const QColor& colour, QImage& shot)
+{
+    return pumpUntil([&] {
+        shot = grabWindowArea(window, area);
+        return shot.pixelColor(at) == colour;
+    }, 2000);
+}
+
 HWND createWindow(WindowState* state, QRect geometry, HWND parent, DWORD style)
 {
     // A borderless popup stays out of the X window manager's hands under Wine:
@@ -243,11 +260,8 @@ TEST_F(Win32WindowSystemTest, AMinimisedWindowComesBack)
     POINT inside{10, 10};
     ClientToScreen(a, &inside);
     // What the screen shows there, whichever window it belongs to.
-    const auto shownColour = [&] {
-        const QImage shot = grabWindowArea(id(GetDesktopWindow()), {inside.x, inside.y, 1, 1});
-        return shot.isNull() ? QColor() : shot.pixelColor(0, 0);
-    };
-    ASSERT_EQ(shownColour(), colourOf(kGreen));
+    const auto shownThere = [&] { return shownColour(id(GetDesktopWindow()), {inside.x, inside.y}); };
+    ASSERT_EQ(shownThere(), colourOf(kGreen));
 
     ShowWindow(a, SW_MINIMIZE);
     ASSERT_TRUE(pumpUntil([&] { return IsIconic(a) != FALSE; }, 2000));
@@ -260,7 +274,7 @@ TEST_F(Win32WindowSystemTest, AMinimisedWindowComesBack)
     // then Wine takes in the manager's new state. Restored before that, Wine
     // would think it shown while the manager goes on to hide it: a race of
     // Wine's, not one a window minimised by its user meets.
-    EXPECT_TRUE(pumpUntil([&] { return shownColour() != colourOf(kGreen); }, 5000));
+    EXPECT_TRUE(pumpUntil([&] { return shownThere() != colourOf(kGreen); }, 5000));
     pump(200);
 
     ASSERT_TRUE(bringToFront(id(other)));
@@ -269,12 +283,8 @@ TEST_F(Win32WindowSystemTest, AMinimisedWindowComesBack)
     EXPECT_EQ(foregroundWindow(), id(a));
     EXPECT_TRUE(isWindowViewable(id(a)));
     // Shown again: its client area, wherever the manager put it, is on the screen.
-    const auto clientColour = [&] {
-        const QImage shot = grabWindowArea(id(a), {10, 10, 1, 1});
-        return shot.isNull() ? QColor() : shot.pixelColor(0, 0);
-    };
-    EXPECT_TRUE(pumpUntil([&] { return clientColour() == colourOf(kGreen); }, 2000))
-        << "shown " << clientColour().name().toStdString();
+    EXPECT_TRUE(pumpUntil([&] { return shownColour(id(a), {10, 10}) == colourOf(kGreen); }, 2000))
+        << "shown " << shownColour(id(a), {10, 10}).name().toStdString();
 }
 
 TEST_F(Win32WindowSystemTest, AHiddenWindowIsNotViewable)
@@ -333,12 +343,8 @@ TEST_F(Win32WindowSystemTest, GrabShowsWhatIsOnScreenAndBlackBeyondIt)
     child(below, kGreen, {20, 30, 40, 50});
     const HWND above = topLevel(kBlue, {250, 200, 200, 200});
     ASSERT_TRUE(bringToFront(id(above)));
-    // Under load Wine may take a moment to show the upper window.
     QImage shot;
-    EXPECT_TRUE(pumpUntil([&] {
-        shot = grabWindowArea(id(below), {0, 0, 240, 180});
-        return shot.pixelColor(155, 105) == colourOf(kBlue);
-    }, 2000));
+    EXPECT_TRUE(grabUntilShown(id(below), {0, 0, 240, 180}, {155, 105}, colourOf(kBlue), shot));
     ASSERT_EQ(shot.size(), QSize(240, 180));
     // The upper window covers below's area from (150, 100) on.
     const struct {
@@ -379,10 +385,8 @@ TEST_F(Win32WindowSystemTest, AFramedWindowIsGrabbedFromItsClientArea)
     ASSERT_TRUE(bringToFront(id(w)));
     const QSize size = windowSize(id(w));
     QImage shot;
-    EXPECT_TRUE(pumpUntil([&] {
-        shot = grabWindowArea(id(w), QRect(QPoint(0, 0), size));
-        return shot.pixelColor(size.width() / 2, size.height() / 2) == colourOf(kGreen);
-    }, 2000));
+    EXPECT_TRUE(grabUntilShown(id(w), QRect(QPoint(0, 0), size), {size.width() / 2, size.height() / 2},
+                               colourOf(kGreen), shot));
     ASSERT_EQ(shot.size(), size);
     for (const QPoint corner : {QPoint(0, 0), QPoint(size.width() - 1, 0), QPoint(0, size.height() - 1),
                                 QPoint(size.width() - 1, size.height() - 1)})
@@ -397,10 +401,7 @@ TEST_F(Win32WindowSystemTest, PolygonsAreDrawnOnTheWindowItsChildrenAndTheScreen
     // Wine shows what is drawn on a window of its own process once messages are handled.
     QImage shot;
     const auto shownAt = [&](QPoint at, const QColor& colour) {
-        return pumpUntil([&] {
-            shot = grabWindowArea(id(w), {0, 0, 200, 200});
-            return shot.pixelColor(at) == colour;
-        }, 2000);
+        return grabUntilShown(id(w), {0, 0, 200, 200}, at, colour, shot);
     };
     ASSERT_TRUE(bringToFront(id(w)));
     // Painted before the pen draws: a later paint would cover the lines.
